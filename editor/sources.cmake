@@ -1,0 +1,2 @@
+target_sources(VeskaroEqTamlo PRIVATE
+    editor/Editor.cpp)

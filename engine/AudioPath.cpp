@@ -1,0 +1,335 @@
+#include "Processor.h"
+
+#include <cmath>
+
+namespace orvektamlo
+{
+namespace
+{
+constexpr double sampleLimit = 1.0e6;
+constexpr double sqrtHalf = 0.7071067811865476;
+
+double sanitisedSample (double v) noexcept
+{
+    return std::isfinite (v) ? juce::jlimit (-sampleLimit, sampleLimit, v) : 0.0;
+}
+
+double outputGainFactor (float raw) noexcept
+{
+    const double o = std::isfinite (raw) ? juce::jlimit (-18.0, 18.0, (double) raw) : 0.0;
+    return std::pow (10.0, o / 20.0);
+}
+
+// ln of the frequency taken in single precision, as the ramps have always been fed.
+double logFrequency (float hz) noexcept { return (double) std::log (hz); }
+
+struct Pair
+{
+    double l, r;
+};
+
+// One band filter applied to the working pair by its channel mode.
+Pair route (BandFilter& f, Pair x, bool mono) noexcept
+{
+    if (mono)
+    {
+        if (f.channel == side)
+            return x;
+        return { f.processSample (x.l, 0), 0.0 };
+    }
+
+    if (f.channel == stereo)
+        return { f.processSample (x.l, 0), f.processSample (x.r, 1) };
+
+    const double u = (f.channel == mid ? x.l + x.r : x.l - x.r) * sqrtHalf;
+    const double d = (f.processSample (u, 0) - u) * sqrtHalf;
+    return f.channel == mid ? Pair { x.l + d, x.r + d } : Pair { x.l + d, x.r - d };
+}
+} // namespace
+
+void Processor::prepareToPlay (double sampleRate, int)
+{
+    currentSampleRate.store (sampleRate);
+
+    const int longLength = (int) std::floor (0.015 * sampleRate);
+    const int shortLength = (int) std::floor (0.01 * sampleRate);
+
+    for (auto& st : bandStates)
+    {
+        st.logFrequencyRamp.reset (longLength);
+        st.gainRamp.reset (longLength);
+        st.qRamp.reset (longLength);
+        st.enabledRamp.reset (shortLength);
+        st.crossfadeRamp.reset (shortLength);
+    }
+    outputGainRamp.reset (longLength);
+    wetRamp.reset (shortLength);
+
+    gainMatchPowerCoefficient = std::exp (-1.0 / (0.8 * sampleRate));
+    gainMatchGainCoefficient = std::exp (-1.0 / (1.2 * sampleRate));
+    gainMatchInputPower = gainMatchOutputPower = 0.0;
+    gainMatchGain = gainMatchTarget = 1.0;
+    gainMatchCounter = 0;
+
+    reset();
+    setLatencySamples (0);
+}
+
+void Processor::reset()
+{
+    for (auto& st : bandStates)
+    {
+        st.current.clearState();
+        st.previous.clearState();
+        st.needsInit = true;
+        st.needsRedesign = true;
+    }
+
+    redesignCounter = 0;
+    gainMatchInputPower = gainMatchOutputPower = 0.0;
+    gainMatchGain = gainMatchTarget = 1.0;
+    gainMatchCounter = 0;
+
+    outputGainRamp.setCurrentAndTargetValue (outputGainFactor (outputRaw->load()));
+    wetRamp.setCurrentAndTargetValue (bypassRaw->load() > 0.5f ? 0.0 : 1.0);
+}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, false);
+}
+
+void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void Processor::startBlockForBand (BandState& st, int band, double fs) noexcept
+{
+    auto s = getBandSettings (band);
+
+    if (st.needsInit)
+    {
+        st.logFrequencyRamp.setCurrentAndTargetValue (logFrequency (s.hz));
+        st.gainRamp.setCurrentAndTargetValue (s.gain);
+        st.qRamp.setCurrentAndTargetValue (s.q);
+        st.enabledRamp.setCurrentAndTargetValue (s.enabled ? 1.0 : 0.0);
+        st.crossfadeRamp.setCurrentAndTargetValue (1.0);
+        st.current.design (s, fs);
+        st.needsInit = false;
+    }
+    else
+    {
+        // A type, channel or slope change waits until the running crossfade has ended.
+        if (st.crossfadeRamp.isSmoothing())
+        {
+            s.type = st.lastSeen.type;
+            s.channel = st.lastSeen.channel;
+            s.slope = st.lastSeen.slope;
+        }
+
+        const bool changed = s.type != st.lastSeen.type || s.channel != st.lastSeen.channel
+                          || (isCutType (s.type) && s.slope != st.lastSeen.slope);
+        if (changed)
+        {
+            st.previous = st.current;
+            st.current.clearState();
+            st.current.design (s, fs);
+            st.needsRedesign = true;
+            st.crossfadeRamp.setCurrentAndTargetValue (0.0);
+            st.crossfadeRamp.setTargetValue (1.0);
+        }
+    }
+
+    st.lastSeen = s;
+    st.logFrequencyRamp.setTargetValue (logFrequency (s.hz));
+    st.gainRamp.setTargetValue (s.gain);
+    st.qRamp.setTargetValue (s.q);
+    st.enabledRamp.setTargetValue (s.enabled ? 1.0 : 0.0);
+}
+
+void Processor::redesignIfMoved (BandState& st, double lf, double gain, double q, double fs) noexcept
+{
+    float hz = st.cachedFrequency;
+    if (st.needsRedesign || lf != st.lastLogFrequency)
+    {
+        hz = (float) std::exp (lf);
+        st.cachedFrequency = hz;
+        st.lastLogFrequency = lf;
+    }
+
+    auto s = st.lastSeen;
+    s.hz = hz;
+    s.gain = (float) gain;
+    s.q = (float) q;
+
+    if (st.needsRedesign || s.hz != st.lastDesigned.hz || s.gain != st.lastDesigned.gain || s.q != st.lastDesigned.q)
+    {
+        st.current.design (s, fs);
+        st.lastDesigned = s;
+        st.needsRedesign = false;
+    }
+}
+
+double Processor::gainMatchFactor (double L, double R, double xL, double xR, bool mono, bool on) noexcept
+{
+    if (! on && gainMatchGain == 1.0)
+        return 1.0;
+
+    const double inPower = mono ? L * L : (L * L + R * R) * 0.5;
+    const double outPower = mono ? xL * xL : (xL * xL + xR * xR) * 0.5;
+    const double a = gainMatchPowerCoefficient;
+    gainMatchInputPower = a * gainMatchInputPower + (1.0 - a) * inPower;
+    gainMatchOutputPower = a * gainMatchOutputPower + (1.0 - a) * outPower;
+
+    const double b = gainMatchGainCoefficient;
+    if (on)
+    {
+        if (gainMatchCounter == 1 && gainMatchInputPower > 1.0e-8 && gainMatchOutputPower > 1.0e-10)
+            gainMatchTarget = juce::jlimit (0.5, 2.0, std::sqrt (gainMatchInputPower / gainMatchOutputPower));
+
+        gainMatchGain = b * gainMatchGain + (1.0 - b) * gainMatchTarget;
+    }
+    else
+    {
+        gainMatchTarget = 1.0;
+        gainMatchGain = b * gainMatchGain + (1.0 - b);
+
+        // Snap home so the smoothed powers start afresh when it is switched on again.
+        if (std::abs (gainMatchGain - 1.0) <= 1.0e-7)
+        {
+            gainMatchGain = 1.0;
+            gainMatchInputPower = gainMatchOutputPower = 0.0;
+        }
+    }
+
+    return gainMatchGain;
+}
+
+void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int nch = buffer.getNumChannels();
+    if (nch < 1)
+        return;
+
+    const double fs = currentSampleRate.load();
+    const bool push = analyzerActive.load() && analyzerRaw->load() > 0.5f;
+    const bool gainMatchOn = gainMatchRaw->load() > 0.5f;
+
+    for (int b = 0; b < numBands; ++b)
+        startBlockForBand (bandStates[b], b, fs);
+
+    outputGainRamp.setTargetValue (outputGainFactor (outputRaw->load()));
+    wetRamp.setTargetValue (bypassed || bypassRaw->load() > 0.5f ? 0.0 : 1.0);
+
+    const bool mono = nch < 2;
+    float* left = buffer.getWritePointer (0);
+    float* right = mono ? nullptr : buffer.getWritePointer (1);
+    const int n = buffer.getNumSamples();
+
+    for (int j = 0; j < n; ++j)
+    {
+        const double L = sanitisedSample ((double) left[j]);
+        const double R = mono ? 0.0 : sanitisedSample ((double) right[j]);
+        Pair x { L, R };
+
+        for (auto& st : bandStates)
+        {
+            const double lf = st.logFrequencyRamp.getNextValue();
+            const double gain = st.gainRamp.getNextValue();
+            const double q = st.qRamp.getNextValue();
+
+            if (redesignCounter == 0)
+                redesignIfMoved (st, lf, gain, q, fs);
+
+            const double on = st.enabledRamp.getNextValue();
+            const double h = st.crossfadeRamp.getNextValue();
+
+            Pair y = route (st.current, x, mono);
+            if (h < 1.0)
+            {
+                const Pair p = route (st.previous, x, mono);
+                y = { (1.0 - h) * p.l + h * y.l, (1.0 - h) * p.r + h * y.r };
+            }
+
+            x = { (1.0 - on) * x.l + on * y.l, (1.0 - on) * x.r + on * y.r };
+        }
+
+        redesignCounter = (redesignCounter + 1) % 16;
+
+        const double gO = outputGainRamp.getNextValue();
+        const double w = wetRamp.getNextValue();
+        const double e = gainMatchFactor (L, R, x.l, x.r, mono, gainMatchOn);
+
+        const double outL = L * (1.0 - w) + x.l * gO * e * w;
+        const double outR = R * (1.0 - w) + x.r * gO * e * w;
+        gainMatchCounter = (gainMatchCounter + 1) % 16;
+
+        left[j] = (float) sanitisedSample (outL);
+        if (! mono)
+            right[j] = (float) sanitisedSample (outR);
+
+        if (push)
+        {
+            AnalyzerFrame frame;
+            frame.values[2] = (float) outL;
+            frame.values[3] = (float) (mono ? outL : outR);
+            analyzerFifo.push (frame);
+        }
+    }
+}
+
+double Processor::getTailLengthSeconds() const
+{
+    const double fs = currentSampleRate.load();
+    if (! std::isfinite (fs) || fs < 8000.0)
+        return 16.0;
+
+    double longest = 0.0;
+    int stages = 0;
+    auto consider = [&] (double r) {
+        if (r > 0.0 && r < 1.0)
+            longest = std::max (longest, -1.0 / (fs * std::log (r)));
+    };
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto s = getBandSettings (b);
+        if (! s.enabled)
+            continue;
+
+        BandFilter f;
+        f.design (s, fs);
+
+        for (int i = 0; i < f.numSections; ++i)
+        {
+            const auto& c = f.sections[i];
+            const double T = 2.0 * (c.a1 - c.a3);
+            const double D = 4.0 * c.a2 * c.a2 + (1.0 - 2.0 * c.a3) * (2.0 * c.a1 - 1.0);
+            const double disc = T * T - 4.0 * D;
+            consider (disc <= 0.0 ? std::sqrt (std::max (D, 0.0)) : (std::abs (T) + std::sqrt (disc)) / 2.0);
+        }
+
+        if (f.hasOnePole)
+        {
+            const double p = 1.0 - 2.0 * f.onePoleCoefficient;
+            if (p != 0.0)
+                consider (std::abs (p));
+        }
+
+        stages += f.numSections + (f.hasOnePole ? 1 : 0);
+    }
+
+    return std::max (0.25, (2.0 * stages + 16.0) * longest + 0.03);
+}
+
+bool Processor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+} // namespace orvektamlo

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "BandModel.h"
+
+#include <complex>
+
+namespace orvektamlo
+{
+
+// One trapezoidal (zero-delay feedback) state-variable section: output = m0 x + m1 bp + m2 lp.
+struct SvfSection
+{
+    double g = 0.1;
+    double k = 1.0;
+    double a1 = 1.0;
+    double a2 = 0.0;
+    double a3 = 0.0;
+    double m0 = 1.0;
+    double m1 = 0.0;
+    double m2 = 0.0;
+};
+
+// One band's filter: up to four SVF sections, optionally preceded by a one-pole section
+// (18 dB/oct cuts). The audio path and the editor's curves use the same design, so the
+// drawn response is exactly what is heard.
+struct BandFilter
+{
+    static constexpr int maxSections = 4;
+
+    struct Integrators
+    {
+        double ic1 = 0.0; // band-pass side
+        double ic2 = 0.0; // low-pass side
+    };
+
+    SvfSection sections[maxSections];
+    Integrators state[2][maxSections] {};
+    double onePoleCoefficient = 0.0;
+    double onePoleState[2] {};
+    bool hasOnePole = false;
+    bool onePoleHighpass = false;
+    int channel = stereo;
+    int numSections = 1;
+
+    // Computes the coefficients for the settings at the sample rate; never touches the integrators.
+    void design (const BandSettings& settings, double sampleRate) noexcept;
+
+    // Runs one sample of channel 0 or 1 through the sections, advancing that channel's integrators.
+    double processSample (double x, int ch) noexcept;
+
+    void clearState() noexcept;
+
+    // The exact transfer function of processSample at z = e^(j 2 pi hz / fs).
+    std::complex<double> response (double hz, double sampleRate) const noexcept;
+    double magnitudeDb (double hz, double sampleRate) const noexcept;
+
+    static std::complex<double> sectionResponse (const SvfSection& s, std::complex<double> z1) noexcept;
+    std::complex<double> onePoleResponse (std::complex<double> z1) const noexcept;
+};
+
+// Section Q of an n-section Butterworth cascade, section i.
+double butterworthQ (int sectionIndex, int numSections) noexcept;
+
+} // namespace orvektamlo

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "BandFilter.h"
+#include "LinearRamp.h"
+
+namespace orvektamlo
+{
+
+// The audio path's engine for one band: the filter in use, the one fading out after a
+// type, channel or slope change, and the ramps that glide its settings.
+struct BandState
+{
+    BandFilter current;
+    BandFilter previous;
+    BandSettings lastSeen;
+    BandSettings lastDesigned;
+    LinearRamp logFrequencyRamp;
+    LinearRamp gainRamp;
+    LinearRamp qRamp;
+    LinearRamp enabledRamp;
+    LinearRamp crossfadeRamp;
+    double lastLogFrequency = 0.0;
+    float cachedFrequency = 1000.0f;
+    bool needsInit = true;
+    bool needsRedesign = true;
+};
+
+} // namespace orvektamlo

@@ -1,0 +1,1 @@
+#include "Processor.h"

@@ -1,0 +1,5 @@
+#include "Processor.h"
+namespace orvektamlo
+{
+juce::String Processor::computePresetSignature() const { return {}; }
+}

@@ -1,0 +1,142 @@
+#include "Processor.h"
+
+#include <cmath>
+
+namespace orvektamlo
+{
+namespace
+{
+// Skews that put 1000 Hz and Q 1 at the middle of the normalised ranges.
+constexpr float frequencySkew = 0.22990455f;
+constexpr float qSkew = 0.26846412f;
+
+juce::ParameterID pid (const juce::String& id) { return { id, 1 }; }
+
+float sanitised (float v, float lo, float hi, float fallback) noexcept
+{
+    return std::isfinite (v) ? juce::jlimit (lo, hi, v) : fallback;
+}
+
+int32_t sanitisedChoice (float v, int maxIndex) noexcept
+{
+    return std::isfinite (v) ? (int32_t) juce::jlimit (0.0f, (float) maxIndex, v) : 0;
+}
+} // namespace
+
+juce::String Processor::bandParameterId (int band, const char* word)
+{
+    return "band" + juce::String (band + 1) + "_" + word;
+}
+
+juce::String Processor::visibleProperty (int band)
+{
+    return "visible" + juce::String (band);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLayout()
+{
+    using namespace juce;
+    AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const String name = "Band " + String (b + 1) + " ";
+        layout.add (std::make_unique<AudioParameterBool> (pid (bandParameterId (b, "enabled")), name + "Enabled", false));
+        layout.add (std::make_unique<AudioParameterChoice> (pid (bandParameterId (b, "type")), name + "Filter",
+                                                            StringArray { "Bell", "Low Shelf", "High Shelf", "Low Cut", "High Cut" }, 0));
+        layout.add (std::make_unique<AudioParameterChoice> (pid (bandParameterId (b, "channel")), name + "Channel",
+                                                            StringArray { "Stereo", "Mid", "Side" }, 0));
+        layout.add (std::make_unique<AudioParameterFloat> (pid (bandParameterId (b, "hz")), name + "Frequency",
+                                                           NormalisableRange<float> (20.0f, 20000.0f, 0.0f, frequencySkew),
+                                                           bandDefaultFrequencies[b]));
+        layout.add (std::make_unique<AudioParameterFloat> (pid (bandParameterId (b, "gain")), name + "Gain",
+                                                           NormalisableRange<float> (-18.0f, 18.0f, 0.01f, 1.0f), 0.0f));
+        layout.add (std::make_unique<AudioParameterFloat> (pid (bandParameterId (b, "q")), name + "Q",
+                                                           NormalisableRange<float> (0.1f, 12.0f, 0.001f, qSkew), defaultQ));
+    }
+
+    layout.add (std::make_unique<AudioParameterFloat> (pid ("output"), "Output Gain",
+                                                       NormalisableRange<float> (-18.0f, 18.0f, 0.01f, 1.0f), 0.0f));
+    layout.add (std::make_unique<AudioParameterBool> (pid ("bypass"), "Bypass", false));
+    layout.add (std::make_unique<AudioParameterBool> (pid ("analyzer"), "Analyzer", true));
+    layout.add (std::make_unique<AudioParameterBool> (pid ("gainMatch"), "Gain Match", false));
+
+    for (int b = 0; b < numBands; ++b)
+        layout.add (std::make_unique<AudioParameterChoice> (pid (bandParameterId (b, "slope")),
+                                                            "Band " + String (b + 1) + " Cut Slope",
+                                                            StringArray { "12 dB/oct", "18 dB/oct", "24 dB/oct", "36 dB/oct", "48 dB/oct" }, 0));
+    return layout;
+}
+
+Processor::Processor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, &undoManager, "ORVEK_TAMLO_STATE", createParameterLayout())
+{
+    for (int b = 0; b < numBands; ++b)
+    {
+        auto raw = [&] (const char* word) { return parameters.getRawParameterValue (bandParameterId (b, word)); };
+        bandParameters[b] = { raw ("enabled"), raw ("type"), raw ("channel"), raw ("hz"),
+                              raw ("gain"), raw ("q"), raw ("slope") };
+    }
+
+    outputRaw = parameters.getRawParameterValue ("output");
+    bypassRaw = parameters.getRawParameterValue ("bypass");
+    analyzerRaw = parameters.getRawParameterValue ("analyzer");
+    gainMatchRaw = parameters.getRawParameterValue ("gainMatch");
+
+    for (int b = 0; b < numBands; ++b)
+        parameters.state.setProperty (visibleProperty (b), false, nullptr);
+
+    setPresetName ("Init");
+    undoManager.clearUndoHistory();
+}
+
+Processor::~Processor() = default;
+
+BandSettings Processor::getBandSettings (int band) const noexcept
+{
+    const auto& p = bandParameters[band];
+    BandSettings s;
+    s.enabled = p.enabled->load() > 0.5f;
+    s.type = sanitisedChoice (p.type->load(), 4);
+    s.channel = sanitisedChoice (p.channel->load(), 2);
+    s.hz = sanitised (p.hz->load(), 20.0f, 20000.0f, bandDefaultFrequencies[band]);
+    s.gain = sanitised (p.gain->load(), -18.0f, 18.0f, 0.0f);
+    s.q = sanitised (p.q->load(), 0.1f, 12.0f, defaultQ);
+    s.slope = sanitisedChoice (p.slope->load(), 4);
+    return s;
+}
+
+bool Processor::isBandVisible (int band) const
+{
+    return (bool) parameters.state.getProperty (visibleProperty (band), false);
+}
+
+const juce::String Processor::getName() const { return "VESKARO EQ TAMLO"; }
+void Processor::releaseResources() {}
+bool Processor::acceptsMidi() const { return false; }
+bool Processor::producesMidi() const { return false; }
+bool Processor::hasEditor() const { return true; }
+int Processor::getNumPrograms() { return 1; }
+int Processor::getCurrentProgram() { return 0; }
+void Processor::setCurrentProgram (int) {}
+const juce::String Processor::getProgramName (int) { return "Default"; }
+void Processor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorParameter* Processor::getBypassParameter() const
+{
+    return parameters.getParameter ("bypass");
+}
+
+} // namespace orvektamlo
+
+namespace orvektamlo
+{
+void Processor::setPresetName (const juce::String& name)
+{
+    parameters.state.setProperty ("presetName", name, &undoManager);
+    parameters.state.setProperty ("presetSignature", computePresetSignature(), &undoManager);
+}
+} // namespace orvektamlo

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "AnalyzerFifo.h"
+#include "BandModel.h"
+#include "BandState.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace orvektamlo
+{
+
+// The plug-in instance: parameters and their tree, undo history, editor settings that travel
+// with the host state, the analyzer ring and the six band engines.
+class Processor : public juce::AudioProcessor
+{
+public:
+    Processor();
+    ~Processor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    void reset() override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // The block routine: the buffer is processed in place.
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+
+    // Clamped, sanitised snapshot of one band; lock-free, any thread.
+    BandSettings getBandSettings (int band) const noexcept;
+    bool isBandVisible (int band) const;
+
+    // Edit operations (message thread). Each parameter change is its own host gesture.
+    void setPresetName (const juce::String& name);
+    void setParameterValue (const juce::String& parameterId, float value);
+    void resetBand (int band, bool withTransaction);
+    void removeBand (int band);
+    int addBand (float hz, float gainDb);
+    void clearEq();
+
+    // Factory presets and the preset signature.
+    static juce::StringArray getFactoryPresetNames();
+    bool loadFactoryPreset (int index);
+    void setBand (int band, int type, float hz, float gain, float q, int channel);
+    juce::String computePresetSignature() const;
+    juce::String getPresetDisplayName() const;
+
+    // User preset files.
+    bool savePresetFile (const juce::File& file, const juce::String& name);
+    bool loadPresetFile (const juce::File& file);
+
+    juce::UndoManager undoManager { 50000, 30 };
+    juce::AudioProcessorValueTreeState parameters;
+
+    std::atomic<int> themeIndex { -1 };
+    std::atomic<int> editorWidth { 940 };
+    std::atomic<int> editorHeight { 600 };
+    std::atomic<int> editorSelected { 0 };
+    std::atomic<bool> autoCard { true };
+    std::atomic<bool> showBandControls { false };
+    std::atomic<bool> showBandBar { false };
+    std::atomic<bool> analyzerTilt { true };
+    AnalyzerFifo analyzerFifo;
+    alignas (64) std::atomic<bool> analyzerActive { false };
+    std::atomic<double> currentSampleRate { 48000.0 };
+
+    static juce::String bandParameterId (int band, const char* word);
+    static juce::String visibleProperty (int band);
+
+private:
+    struct BandParameters
+    {
+        std::atomic<float>* enabled = nullptr;
+        std::atomic<float>* type = nullptr;
+        std::atomic<float>* channel = nullptr;
+        std::atomic<float>* hz = nullptr;
+        std::atomic<float>* gain = nullptr;
+        std::atomic<float>* q = nullptr;
+        std::atomic<float>* slope = nullptr;
+    };
+
+    void startBlockForBand (BandState& state, int band, double fs) noexcept;
+    void redesignIfMoved (BandState& state, double lf, double gain, double q, double fs) noexcept;
+    double gainMatchFactor (double L, double R, double xL, double xR, bool mono, bool gainMatchOn) noexcept;
+
+    BandParameters bandParameters[numBands];
+    BandState bandStates[numBands];
+    std::atomic<float>* outputRaw = nullptr;
+    std::atomic<float>* bypassRaw = nullptr;
+    std::atomic<float>* analyzerRaw = nullptr;
+    std::atomic<float>* gainMatchRaw = nullptr;
+    LinearRamp outputGainRamp;
+    LinearRamp wetRamp;
+    double gainMatchInputPower = 0.0;
+    double gainMatchOutputPower = 0.0;
+    double gainMatchGain = 1.0;
+    double gainMatchTarget = 1.0;
+    double gainMatchPowerCoefficient = 0.0;
+    double gainMatchGainCoefficient = 0.0;
+    int gainMatchCounter = 0;
+    int redesignCounter = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
+};
+
+} // namespace orvektamlo
