@@ -68,6 +68,9 @@ public:
     bool savePresetFile (const juce::File& file, const juce::String& name);
     bool loadPresetFile (const juce::File& file);
 
+    // Writes pending parameter values into the tree, and so into the current undo transaction.
+    void flushParameters();
+
     juce::UndoManager undoManager { 50000, 30 };
     juce::AudioProcessorValueTreeState parameters;
 
@@ -86,7 +89,8 @@ public:
     static juce::String bandParameterId (int band, const char* word);
     static juce::String visibleProperty (int band);
 
-private:
+protected:
+    // The audio path's state is protected so tests can look at the engines they drive.
     struct BandParameters
     {
         std::atomic<float>* enabled = nullptr;
@@ -97,6 +101,9 @@ private:
         std::atomic<float>* q = nullptr;
         std::atomic<float>* slope = nullptr;
     };
+
+    void setBandVisible (int band, bool visible);
+    void restoreParameters (const juce::ValueTree& state);
 
     void startBlockForBand (BandState& state, int band, double fs) noexcept;
     void redesignIfMoved (BandState& state, double lf, double gain, double q, double fs) noexcept;
