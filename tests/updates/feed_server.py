@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""Local HTTPS release-feed server for the update-check tests.
+
+Listens on 127.0.0.1 only, on two ephemeral ports: one with a certificate signed by
+the throwaway test CA, one with a self-signed certificate. The first path segment
+picks the behaviour, so one server covers every case: /<case>/downloads/latest-tamlo.json.
+Each request is appended to requests.jsonl. The server stops by itself after a bounded
+number of requests, a bounded lifetime, or when its parent goes away.
+"""
+import argparse
+import json
+import os
+import ssl
+import subprocess
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+MAX_REQUESTS = 200
+MAX_LIFETIME_S = 120.0
+FEED_PATH = "downloads/latest-tamlo.json"
+
+state = {"requests": 0, "lock": threading.Lock(), "log": None}
+
+
+def feed(root, version, pad_to=None):
+    doc = {
+        "ready": True,
+        "product": "orvek_eq_tamlo",
+        "platform": "windows-x64",
+        "channel": "stable",
+        "version": version,
+        "url": root + "downloads/Update-" + version + ".zip",
+    }
+    body = json.dumps(doc, separators=(",", ":")).encode()
+    if pad_to is not None:
+        # Close the object with a padding member that brings the body to the exact size.
+        base = body[:-1] + b',"pad":""}'
+        body = base[:-2] + b"x" * (pad_to - len(base)) + b'"}'
+        assert len(body) == pad_to
+    return body
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def record(self):
+        entry = {"method": self.command, "path": self.path, "headers": {k: v for k, v in self.headers.items()}}
+        with state["lock"]:
+            state["requests"] += 1
+            with open(state["log"], "a") as f:
+                f.write(json.dumps(entry) + "\n")
+
+    def send(self, code, body, extra=()):
+        self.send_response(code)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        for k, v in extra:
+            self.send_header(k, v)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        self.record()
+        path, _, query = self.path.partition("?")
+        parts = path.split("/", 2)
+        case = parts[1] if len(parts) == 3 else ""
+        if len(parts) != 3 or parts[2] != FEED_PATH:
+            return self.send(404, b"{}")
+        port = self.server.server_address[1]
+        root = "https://127.0.0.1:%d/%s/" % (port, case)
+        newer = feed(root, "1.0.13")
+        if case == "newer":
+            self.send(200, newer)
+        elif case == "equal":
+            self.send(200, feed(root, "1.0.12"))
+        elif case == "older":
+            self.send(200, feed(root, "1.0.9"))
+        elif case in ("moved301", "moved302") and query == "followed":
+            self.send(200, newer)  # only reached when a client follows the redirect
+        elif case in ("moved301", "moved302"):
+            self.send(int(case[-3:]), newer, [("Location", root + FEED_PATH + "?followed")])
+        elif case == "missing":
+            self.send(404, newer)  # a valid feed, so only the status can refuse it
+        elif case == "size8192":
+            self.send(200, feed(root, "1.0.13", 8192))
+        elif case == "size8193":
+            self.send(200, feed(root, "1.0.13", 8193))
+        elif case == "slow":
+            time.sleep(1.5)
+            self.send(200, newer)
+        elif case == "trickle":
+            self.trickle(feed(root, "1.0.13", 3000))
+        else:
+            self.send(404, b"{}")
+
+    def trickle(self, body):
+        # 250 bytes a second: fast enough for curl's low-speed guard, and the whole
+        # valid body would take 12 s, so only the reader's deadline can stop it early.
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.flush()
+        try:
+            for i in range(0, len(body), 25):
+                self.wfile.write(body[i:i + 25])
+                self.wfile.flush()
+                time.sleep(0.1)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            pass
+
+
+def serve(cert, key):
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(cert, key)
+    server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
+    return server
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--dir", required=True)
+    args = ap.parse_args()
+    d = args.dir
+    os.makedirs(d, exist_ok=True)
+    subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_test_certs.sh"), d],
+                   check=True, timeout=30)
+    state["log"] = os.path.join(d, "requests.jsonl")
+    open(state["log"], "w").close()
+
+    good = serve(os.path.join(d, "server.pem"), os.path.join(d, "server.key"))
+    rogue = serve(os.path.join(d, "rogue.pem"), os.path.join(d, "rogue.key"))
+
+    ready = os.path.join(d, "ready.json")
+    with open(ready + ".tmp", "w") as f:
+        json.dump({"port": good.server_address[1], "roguePort": rogue.server_address[1],
+                   "ca": os.path.join(d, "ca.pem")}, f)
+    os.replace(ready + ".tmp", ready)
+
+    parent = os.getppid()
+    started = time.monotonic()
+    while (time.monotonic() - started < MAX_LIFETIME_S and os.getppid() == parent
+           and state["requests"] < MAX_REQUESTS):
+        time.sleep(0.2)
+    good.shutdown()
+    rogue.shutdown()
+
+
+if __name__ == "__main__":
+    main()

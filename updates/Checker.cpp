@@ -1,0 +1,210 @@
+#include "updates/Checker.h"
+#include "updates/Feed.h"
+
+namespace orvektamloupdates
+{
+namespace
+{
+constexpr int connectionTimeoutMs = 3000;
+constexpr double bodyDeadlineMs = 5000.0;
+constexpr int bodyLimit = 8192;
+
+// JUCE 7's curl stream blocks until a read is filled or the body ends, so reads are
+// kept small: otherwise a trickling server could hold the job far past the deadline.
+constexpr int readChunkBytes = 256;
+
+const char* const requestHeaders = "Accept: application/json\r\nCache-Control: no-cache\r\n";
+const char* const disableVariable = "ORVEK_DISABLE_UPDATE_CHECKS";
+
+// JUCE 7 has no ThreadPoolOptions; this is one worker with the default stack and priority.
+std::unique_ptr<juce::ThreadPool> makeWorkerPool()
+{
+    return std::make_unique<juce::ThreadPool> (1);
+}
+
+bool poolWantsExit()
+{
+    auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    return job != nullptr && job->shouldExit();
+}
+
+// Reads the body into text; false for a body over the limit, past the deadline or
+// interrupted by the pool shutting down.
+bool readBody (juce::InputStream& stream, juce::String& text)
+{
+    juce::HeapBlock<char> buffer ((size_t) bodyLimit + 1, true);
+    int total = 0;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + bodyDeadlineMs;
+
+    for (;;)
+    {
+        if (total > bodyLimit || poolWantsExit())
+            return false;
+
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            break;
+
+        const auto space = bodyLimit + 1 - total;
+        const auto got = stream.read (buffer.get() + total, juce::jmin (space, readChunkBytes));
+
+        if (got <= 0)
+            break;
+
+        total += got;
+    }
+
+    if (juce::Time::getMillisecondCounterHiRes() > deadline)
+        return false;
+
+    text = juce::String::fromUTF8 (buffer.get(), total);
+    return true;
+}
+} // namespace
+
+juce::File getUpdatePreferencesFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Orvek")
+        .getChildFile ("EQ Tamlo update preferences.json");
+}
+
+Checker::Options Checker::defaultOptions()
+{
+    return { orvektamloupdates::getSiteRoot(), getUpdatePreferencesFile(), [] { return juce::Time::getMillisecondCounterHiRes(); } };
+}
+
+Checker& Checker::instance()
+{
+    static Checker checker (defaultOptions());
+    return checker;
+}
+
+Checker::Checker (Options o)
+    : options (std::move (o)),
+      pool (makeWorkerPool())
+{
+    loadPreferences();
+}
+
+Checker::~Checker()
+{
+    // Removes queued jobs and waits for a running one before the fields go away.
+    pool.reset();
+}
+
+void Checker::loadPreferences()
+{
+    const auto file = options.preferencesFile;
+
+    if (! file.existsAsFile())
+        return;
+
+    juce::var parsed;
+
+    if (juce::JSON::parse (file.loadFileAsString(), parsed).failed())
+        return;
+
+    if (auto* object = parsed.getDynamicObject())
+    {
+        const auto value = object->getProperty ("automatic");
+
+        if (value.isBool())
+            automatic = static_cast<bool> (value);
+    }
+}
+
+Checker::Snapshot Checker::getSnapshot() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return { status, version, url, changeCount };
+}
+
+bool Checker::isAutomatic() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return automatic;
+}
+
+void Checker::setAutomatic (bool on)
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        automatic = on;
+        ++changeCount;
+    }
+
+    // Written outside the lock; a failed write leaves only the setting in memory.
+    const auto file = options.preferencesFile;
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (on ? "{\"automatic\":true}" : "{\"automatic\":false}", false, false, nullptr);
+}
+
+void Checker::request (bool force)
+{
+    if (juce::SystemStats::getEnvironmentVariable (disableVariable, {}) == "1")
+        return;
+
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        const auto now = options.clockMs();
+
+        if (busy)
+            return;
+
+        if (! force)
+        {
+            if (! automatic)
+                return;
+
+            const auto interval = status == Status::failed ? retryIntervalMs : checkIntervalMs;
+
+            if (lastCheckStartMs >= 0.0 && now - lastCheckStartMs < interval)
+                return;
+        }
+
+        busy = true;
+        lastCheckStartMs = now;
+        status = Status::checking;
+        ++changeCount;
+    }
+
+    pool->addJob ([this] { checkJob(); });
+}
+
+Checker::Snapshot Checker::runCheck() const
+{
+    Checker::Snapshot failed;
+    failed.status = Status::failed;
+
+    int statusCode = 0;
+    const auto stream = juce::URL (getFeedAddress (options.siteRoot))
+        .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                .withConnectionTimeoutMs (connectionTimeoutMs)
+                                .withNumRedirectsToFollow (0)
+                                .withStatusCode (&statusCode)
+                                .withExtraHeaders (requestHeaders));
+
+    if (stream == nullptr || statusCode != 200)
+        return failed;
+
+    juce::String body;
+
+    if (! readBody (*stream, body))
+        return failed;
+
+    return parseFeed (body, TAMLO_VERSION_STRING, options.siteRoot);
+}
+
+void Checker::checkJob()
+{
+    const auto result = runCheck();
+
+    const std::lock_guard<std::mutex> lock (mutex);
+    status = result.status;
+    version = result.version;
+    url = result.url;
+    ++changeCount;
+    busy = false;
+}
+
+} // namespace orvektamloupdates

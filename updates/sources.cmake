@@ -1,0 +1,4 @@
+target_sources(VeskaroEqTamlo PRIVATE
+    updates/Checker.cpp
+    updates/Feed.cpp
+    updates/Indicator.cpp)
