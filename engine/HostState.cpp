@@ -1,16 +1,122 @@
 #include "Processor.h"
+#include "SafeXml.h"
+
+#include <cmath>
+
 namespace orvektamlo
 {
+namespace
+{
+const juce::Identifier editionId ("edition");
+
+struct EditorSetting
+{
+    const char* id;
+    int defaultValue, minimum, maximum;
+};
+
+constexpr EditorSetting widthSetting { "editorWidth", 1060, 940, 1440 };
+constexpr EditorSetting heightSetting { "editorHeight", 700, 600, 900 };
+constexpr EditorSetting selectedSetting { "editorSelected", 2, 0, numBands - 1 };
+
+int restoredInt (const juce::ValueTree& state, const EditorSetting& s)
+{
+    return juce::jlimit (s.minimum, s.maximum, (int) state.getProperty (s.id, s.defaultValue));
+}
+
+bool restoredBool (const juce::ValueTree& state, const char* id, bool defaultValue)
+{
+    return (bool) state.getProperty (id, defaultValue);
+}
+
+// Host automation, not user edits: the values are set without change gestures.
+void setWithoutGesture (juce::RangedAudioParameter& p, float value)
+{
+    p.setValueNotifyingHost (p.convertTo0to1 (value));
+}
+} // namespace
+
 void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
+    auto state = parameters.copyState();
+    state.setProperty (editionId, "Tamlo", nullptr);
+    state.setProperty ("editorWidth", editorWidth.load(), nullptr);
+    state.setProperty ("editorHeight", editorHeight.load(), nullptr);
+    state.setProperty ("editorSelected", editorSelected.load(), nullptr);
+    state.setProperty ("autoCard", autoCard.load(), nullptr);
+    state.setProperty ("showBandControls", showBandControls.load(), nullptr);
+    state.setProperty ("showBandBar", showBandBar.load(), nullptr);
+    state.setProperty ("analyzerTilt", analyzerTilt.load(), nullptr);
+
+    if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
+}
+
+void Processor::restoreParameters (const juce::ValueTree& state)
+{
+    bool gainMatchApplied = false;
+    bool slopeApplied[numBands] {};
+
+    for (const auto& child : state)
+    {
+        const auto id = child.getProperty ("id").toString();
+        const float value = child.hasProperty ("value") ? (float) child.getProperty ("value") : 0.0f;
+        auto* p = parameters.getParameter (id);
+        if (p == nullptr || ! std::isfinite (value))
+            continue;
+
+        setWithoutGesture (*p, value);
+        gainMatchApplied = gainMatchApplied || id == "gainMatch";
+        for (int band = 0; band < numBands; ++band)
+            slopeApplied[band] = slopeApplied[band] || id == bandParameterId (band, "slope");
+    }
+
+    // Older states lack these children; they mean off and 12 dB/oct, not "keep".
+    if (! gainMatchApplied)
+        parameters.getParameter ("gainMatch")->setValueNotifyingHost (0.0f);
+    for (int band = 0; band < numBands; ++band)
+        if (! slopeApplied[band])
+            parameters.getParameter (bandParameterId (band, "slope"))->setValueNotifyingHost (0.0f);
 }
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    // The text is checked as the wrapper will parse it: at most the stated length after the header.
+    if (sizeInBytes > 8)
+    {
+        const auto stated = juce::ByteOrder::littleEndianInt (data) == 0x21324356
+                                ? (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4) : 0;
+        if (! isParsableXmlText (static_cast<const char*> (data) + 8, juce::jmin ((size_t) sizeInBytes - 8, stated)))
+            return;
+    }
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return;
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+    restoreParameters (state);
+
+    for (int band = 0; band < numBands; ++band)
+        parameters.state.setProperty (visibleProperty (band),
+                                      (bool) state.getProperty (visibleProperty (band), true), nullptr);
+
+    editorWidth = restoredInt (state, widthSetting);
+    editorHeight = restoredInt (state, heightSetting);
+    editorSelected = restoredInt (state, selectedSetting);
+    autoCard = restoredBool (state, "autoCard", true);
+    showBandControls = restoredBool (state, "showBandControls", false);
+    showBandBar = restoredBool (state, "showBandBar", false);
+    analyzerTilt = restoredBool (state, "analyzerTilt", false);
+
+    // Copied as saved: the signature tells whether the restored settings still match the preset.
+    parameters.state.setProperty ("presetName", state.getProperty ("presetName", "Custom").toString(), nullptr);
+    parameters.state.setProperty ("presetSignature", state.getProperty ("presetSignature", "").toString(), nullptr);
+
+    // Without this flush the parameter tree's timer would later record the restored values as
+    // an undoable change, and undo would take the session back to the values before restoring.
+    flushParameters();
+    undoManager.clearUndoHistory();
 }
-}
+
+} // namespace orvektamlo

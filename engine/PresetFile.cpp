@@ -1,1 +1,211 @@
 #include "Processor.h"
+#include "PresetRules.h"
+#include "SafeXml.h"
+
+#include <cmath>
+
+namespace orvektamlo
+{
+namespace
+{
+const char* const presetTag = "ORVEK_TAMLO_PRESET";
+
+struct PresetBand
+{
+    bool visible = false, enabled = false;
+    int type = 0, channel = 0, slope = 0;
+    float hz = 0.0f, gain = 0.0f, q = 0.0f;
+};
+
+// Every rule of one BAND element; slot and tag were checked by the caller.
+bool readBand (const juce::XmlElement& e, PresetBand& band)
+{
+    if (! wholeAttributeInRange (e, "visible", 0.0, 1.0) || ! wholeAttributeInRange (e, "enabled", 0.0, 1.0))
+        return false;
+    if (! wholeAttributeInRange (e, "type", 0.0, 4.0) || ! wholeAttributeInRange (e, "channel", 0.0, 2.0))
+        return false;
+    if (! attributeInRange (e, "hz", 20.0, 20000.0) || ! attributeInRange (e, "gain", -18.0, 18.0)
+        || ! attributeInRange (e, "q", 0.1, 12.0))
+        return false;
+    if (e.hasAttribute ("slope") && ! wholeAttributeInRange (e, "slope", 0.0, 4.0))
+        return false;
+
+    band.visible = e.getBoolAttribute ("visible");
+    band.enabled = e.getBoolAttribute ("enabled");
+    band.type = e.getIntAttribute ("type");
+    band.channel = e.getIntAttribute ("channel");
+    band.slope = e.getIntAttribute ("slope", 0);
+    band.hz = (float) e.getDoubleAttribute ("hz");
+    band.gain = (float) e.getDoubleAttribute ("gain");
+    band.q = (float) e.getDoubleAttribute ("q");
+    return band.visible || ! band.enabled;
+}
+
+// The whole document is validated before anything is applied.
+bool readPreset (const juce::XmlElement& root, PresetBand (&bands)[numBands], double& output)
+{
+    if (! root.getTagName().equalsIgnoreCase (presetTag) || root.getIntAttribute ("version") != 1)
+        return false;
+    if (root.getNumChildElements() != numBands || ! attributeInRange (root, "output", -18.0, 18.0))
+        return false;
+
+    bool seen[numBands] {};
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto& child = *root.getChildElement (i);
+        const int slot = child.getIntAttribute ("slot", -1);
+        if (slot < 0 || slot >= numBands || ! child.getTagName().equalsIgnoreCase ("BAND") || seen[slot])
+            return false;
+        seen[slot] = true;
+        if (! readBand (child, bands[slot]))
+            return false;
+    }
+
+    output = root.getDoubleAttribute ("output");
+    return true;
+}
+
+// Reads at most one byte past the limit, so an oversized file is refused without being parsed.
+std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
+{
+    if (file.getSize() > maxPresetFileBytes)
+        return {};
+
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock data;
+    if (in.readIntoMemoryBlock (data, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
+        return {};
+
+    if (! isParsableXmlText (data.getData(), data.getSize()))
+        return {};
+
+    // A text document: no input source, so no external entity is ever opened.
+    return juce::XmlDocument::parse (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+}
+
+// juce::File::replaceWithText ignores a failed or short write and then moves the truncated file
+// over the target, so the temporary file is checked in full before it replaces the target.
+bool writeTextSafely (const juce::File& target, const juce::String& text)
+{
+    juce::MemoryOutputStream bytes;
+    bytes.writeText (text, false, false, "\r\n");
+
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // A short write (disk full, file size limit) reports no error of its own.
+    if (temp.getFile().getSize() != (juce::int64) bytes.getDataSize())
+        return false;
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+} // namespace
+
+bool attributeInRange (const juce::XmlElement& element, juce::StringRef name, double minimum, double maximum)
+{
+    if (! element.hasAttribute (name))
+        return false;
+
+    const double v = element.getStringAttribute (name).getDoubleValue();
+    return std::isfinite (v) && v >= minimum && v <= maximum;
+}
+
+bool wholeAttributeInRange (const juce::XmlElement& element, juce::StringRef name, double minimum, double maximum)
+{
+    if (! attributeInRange (element, name, minimum, maximum))
+        return false;
+
+    const double v = element.getStringAttribute (name).getDoubleValue();
+    return v == std::floor (v);
+}
+
+juce::String presetNameForWriting (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    return trimmed.isEmpty() ? juce::String ("User Preset") : trimmed.substring (0, maxPresetNameLength);
+}
+
+juce::String presetNameForReading (const juce::XmlElement& root, const juce::File& file)
+{
+    if (root.hasAttribute ("name"))
+        return root.getStringAttribute ("name").substring (0, maxPresetNameLength);
+
+    const auto fileName = file.getFileName();
+    const int dot = fileName.lastIndexOfChar ('.');
+    return (dot >= 0 ? fileName.substring (0, dot) : fileName).substring (0, maxPresetNameLength);
+}
+
+bool Processor::savePresetFile (const juce::File& file, const juce::String& name)
+{
+    juce::XmlElement root (presetTag);
+    root.setAttribute ("version", 1);
+    root.setAttribute ("name", presetNameForWriting (name));
+    root.setAttribute ("output", (double) outputRaw->load());
+
+    for (int band = 0; band < numBands; ++band)
+    {
+        const auto s = getBandSettings (band);
+        auto* e = root.createNewChildElement ("BAND");
+        e->setAttribute ("slot", band);
+        e->setAttribute ("visible", isBandVisible (band) ? 1 : 0);
+        e->setAttribute ("enabled", s.enabled ? 1 : 0);
+        e->setAttribute ("type", (int) s.type);
+        e->setAttribute ("channel", (int) s.channel);
+        e->setAttribute ("hz", (double) s.hz);
+        e->setAttribute ("gain", (double) s.gain);
+        e->setAttribute ("q", (double) s.q);
+        e->setAttribute ("slope", (int) s.slope);
+    }
+
+    if (! writeTextSafely (file, root.toString()))
+        return false;
+
+    flushParameters();
+    undoManager.beginNewTransaction ("Save preset name");
+    setPresetName (root.getStringAttribute ("name"));
+    return true;
+}
+
+bool Processor::loadPresetFile (const juce::File& file)
+{
+    const auto root = parsePresetFile (file);
+    PresetBand bands[numBands];
+    double output = 0.0;
+
+    if (root == nullptr || ! readPreset (*root, bands, output))
+        return false;
+
+    flushParameters();
+    undoManager.beginNewTransaction ("Load preset");
+
+    for (int slot = 0; slot < numBands; ++slot)
+    {
+        const auto& b = bands[slot];
+        setBandVisible (slot, b.visible);
+        setParameterValue (bandParameterId (slot, "enabled"), b.enabled ? 1.0f : 0.0f);
+        setParameterValue (bandParameterId (slot, "type"), (float) b.type);
+        setParameterValue (bandParameterId (slot, "channel"), (float) b.channel);
+        setParameterValue (bandParameterId (slot, "hz"), b.hz);
+        setParameterValue (bandParameterId (slot, "gain"), b.gain);
+        setParameterValue (bandParameterId (slot, "q"), b.q);
+        setParameterValue (bandParameterId (slot, "slope"), (float) b.slope);
+    }
+
+    setParameterValue ("output", (float) output);
+    setParameterValue ("bypass", 0.0f);
+    flushParameters();
+    setPresetName (presetNameForReading (*root, file));
+    return true;
+}
+
+} // namespace orvektamlo
