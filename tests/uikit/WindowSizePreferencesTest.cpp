@@ -1,0 +1,263 @@
+#include "UikitTestSupport.h"
+
+#include "uikit/PreferencesFolder.h"
+#include "uikit/WindowSizePreferences.h"
+
+#include <memory>
+
+using veskaroui::WindowSizePreferences;
+
+namespace
+{
+// Every test gets its own folder (and so its own stores: the registry lives for the process).
+struct WindowSizeFixture : ::testing::Test
+{
+    uikittest::TempFolder temp;
+    std::unique_ptr<uikittest::ScopedEnv> env;
+
+    void SetUp() override { pointAt (temp.dir); }
+
+    void pointAt (const juce::File& dir)
+    {
+        env.reset();
+        env = std::make_unique<uikittest::ScopedEnv> (veskaroui::prefsDirVariable, dir.getFullPathName().toRawUTF8());
+    }
+
+    juce::File file (const juce::String& name) const { return temp.dir.getChildFile (name + ".json"); }
+};
+
+TEST_F (WindowSizeFixture, SavesTheExactOneLineJson)
+{
+    {
+        WindowSizePreferences prefs ("Golden");
+        prefs.setInitialSize (940, 600, 0);
+        prefs.recordSize (1000, 640, 0);
+        prefs.recordSize (1060, 700, 1);
+    }
+
+    EXPECT_EQ (file ("Golden").loadFileAsString(),
+               R"({"version": 1, "width": 1060, "height": 700, "mode": 1, "sizes": [{"width": 1000, "height": 640, "mode": 0}, {"width": 1060, "height": 700, "mode": 1}]})");
+}
+
+TEST_F (WindowSizeFixture, ThreeModesGiveThreeEntriesInModeOrder)
+{
+    {
+        WindowSizePreferences prefs ("AllModes");
+        prefs.setInitialSize (940, 600, 0);
+        prefs.recordSize (1440, 900, 2);
+        prefs.recordSize (960, 610, 0);
+        prefs.recordSize (1060, 700, 1);
+    }
+
+    EXPECT_EQ (file ("AllModes").loadFileAsString(),
+               R"({"version": 1, "width": 1060, "height": 700, "mode": 1, "sizes": [{"width": 960, "height": 610, "mode": 0}, )"
+               R"({"width": 1060, "height": 700, "mode": 1}, {"width": 1440, "height": 900, "mode": 2}]})");
+}
+
+struct LoadCase
+{
+    const char* label;
+    const char* json;
+    bool hasSize;
+    int width, height;
+    std::array<std::array<int, 2>, 3> sizes; // width, height per mode; 0 when absent
+};
+
+class WindowSizeLoading : public WindowSizeFixture, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P (WindowSizeLoading, FollowsTheLoadRules)
+{
+    const auto& c = GetParam();
+    const juce::String name = juce::String ("Load-") + c.label;
+    ASSERT_TRUE (file (name).replaceWithText (c.json));
+
+    WindowSizePreferences prefs (name);
+    int w = -1, h = -1;
+    EXPECT_EQ (prefs.getSavedSize (w, h), c.hasSize);
+    if (c.hasSize)
+    {
+        EXPECT_EQ (w, c.width);
+        EXPECT_EQ (h, c.height);
+    }
+
+    for (size_t mode = 0; mode < 3; ++mode)
+    {
+        EXPECT_EQ (prefs.getStore().sizes[mode].width, c.sizes[mode][0]) << "mode " << mode;
+        EXPECT_EQ (prefs.getStore().sizes[mode].height, c.sizes[mode][1]) << "mode " << mode;
+    }
+    EXPECT_FALSE (prefs.getStore().dirty);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, WindowSizeLoading, ::testing::Values (
+    LoadCase { "valid", R"({"version":1,"width":1060,"height":700,"mode":1})", true, 1060, 700, {{ {0,0}, {1060,700}, {0,0} }} },
+    LoadCase { "whitespace", "{ \"width\" :\n 1440 , \"height\": 900,\t\"mode\": 2 }\n", true, 1440, 900, {{ {0,0}, {0,0}, {1440,900} }} },
+    LoadCase { "width99", R"({"width":99,"height":600,"mode":0,"sizes":[{"width":950,"height":600,"mode":0}]})", false, 0, 0, {{ {950,600}, {0,0}, {0,0} }} },
+    LoadCase { "width16385", R"({"width":16385,"height":600,"mode":0})", false, 0, 0, {{ {0,0}, {0,0}, {0,0} }} },
+    LoadCase { "height99", R"({"width":940,"height":99,"mode":0})", false, 0, 0, {{ {0,0}, {0,0}, {0,0} }} },
+    LoadCase { "height10001", R"({"width":940,"height":10001,"mode":0,"sizes":[{"width":1100,"height":720,"mode":1}]})", false, 0, 0, {{ {0,0}, {1100,720}, {0,0} }} },
+    LoadCase { "mode3", R"({"width":940,"height":600,"mode":3,"sizes":[{"width":940,"height":600,"mode":3},{"width":1400,"height":880,"mode":2}]})", false, 0, 0, {{ {0,0}, {0,0}, {1400,880} }} },
+    LoadCase { "missingMode", R"({"width":940,"height":600})", true, 940, 600, {{ {940,600}, {0,0}, {0,0} }} },
+    LoadCase { "laterWins", R"({"width":1060,"height":700,"mode":1,"sizes":[{"width":1000,"height":650,"mode":1},{"width":1100,"height":720,"mode":1}]})", true, 1060, 700, {{ {0,0}, {1100,720}, {0,0} }} },
+    LoadCase { "badEntries", R"({"width":940,"height":600,"mode":0,"sizes":[5,"x",[1],{"width":50,"height":600,"mode":1},{"width":1090,"height":705,"mode":1}]})", true, 940, 600, {{ {940,600}, {1090,705}, {0,0} }} },
+    LoadCase { "sizesNotArray", R"({"width":940,"height":600,"mode":0,"sizes":{"width":1090,"height":705,"mode":1}})", true, 940, 600, {{ {940,600}, {0,0}, {0,0} }} },
+    LoadCase { "array", R"([{"width":940,"height":600,"mode":0}])", false, 0, 0, {{ {0,0}, {0,0}, {0,0} }} },
+    LoadCase { "garbage", "not json at all", false, 0, 0, {{ {0,0}, {0,0}, {0,0} }} },
+    LoadCase { "empty", "", false, 0, 0, {{ {0,0}, {0,0}, {0,0} }} }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.label); });
+
+TEST_F (WindowSizeFixture, SameNameSharesOneRecordAtOnce)
+{
+    WindowSizePreferences a ("Shared"), b ("Shared");
+    a.setInitialSize (940, 600, 0);
+    a.recordSize (1200, 760, 2);
+
+    int w = 0, h = 0;
+    ASSERT_TRUE (b.getSavedSize (w, h));
+    EXPECT_EQ (w, 1200);
+    EXPECT_EQ (h, 760);
+    EXPECT_FALSE (file ("Shared").exists()) << "seen before any save";
+
+    // A later object of the name reads nothing from disk: it shares the record.
+    ASSERT_TRUE (file ("Shared").replaceWithText (R"({"width":999,"height":599,"mode":1})"));
+    WindowSizePreferences c ("Shared");
+    ASSERT_TRUE (c.getSavedSize (w, h));
+    EXPECT_EQ (w, 1200);
+    a.stopTimer();
+}
+
+TEST_F (WindowSizeFixture, FirstLayoutAndRepeatsWriteNothing)
+{
+    {
+        WindowSizePreferences prefs ("Quiet");
+        prefs.recordSize (1000, 640, 0);           // before the first layout: ignored
+        prefs.setInitialSize (940, 600, 0);
+        prefs.recordSize (940, 600, 0);            // same as the first layout
+        prefs.recordSize (99, 600, 0);             // out of range
+        prefs.recordSize (940, 10001, 0);
+        prefs.recordSize (1000, 640, 3);           // not a size mode
+        EXPECT_FALSE (prefs.getStore().dirty);
+        EXPECT_FALSE (prefs.isTimerRunning());
+    }
+    EXPECT_FALSE (file ("Quiet").exists());
+}
+
+TEST_F (WindowSizeFixture, SizeAnotherWindowRecordedOnlyUpdatesLastSeen)
+{
+    WindowSizePreferences a ("Pair"), b ("Pair");
+    a.setInitialSize (940, 600, 0);
+    b.setInitialSize (940, 600, 0);
+    a.recordSize (1060, 700, 1);
+    a.save();
+    a.stopTimer();
+    ASSERT_FALSE (a.getStore().dirty);
+
+    b.recordSize (1060, 700, 1);
+    EXPECT_FALSE (b.getStore().dirty);
+    EXPECT_FALSE (b.isTimerRunning());
+
+    // Repeating it is a no-op; going back to the first size is a change again.
+    a.recordSize (1060, 700, 1);
+    EXPECT_FALSE (a.getStore().dirty);
+    b.recordSize (940, 600, 0);
+    EXPECT_TRUE (b.getStore().dirty);
+    b.stopTimer();
+}
+
+TEST_F (WindowSizeFixture, SavesTwoHundredFiftyMsAfterTheLastChange)
+{
+    WindowSizePreferences prefs ("Timed");
+    prefs.setInitialSize (940, 600, 0);
+    prefs.recordSize (1000, 640, 0);
+    EXPECT_EQ (prefs.getTimerInterval(), 250);
+
+    uikittest::pumpMessagesUntil (120);
+    prefs.recordSize (1020, 650, 0);               // restarts the countdown
+    const auto lastChange = juce::Time::getMillisecondCounterHiRes();
+
+    uikittest::pumpMessagesUntil (150);
+    EXPECT_FALSE (file ("Timed").exists()) << "not within 250 ms of the last change";
+
+    ASSERT_TRUE (uikittest::pumpMessagesUntil (3000, [&] { return file ("Timed").exists(); }));
+    // JUCE's timer thread may fire a freshly started timer a little early; the restart itself is
+    // shown by the missing file above.
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastChange, 200.0);
+    EXPECT_FALSE (prefs.isTimerRunning());
+    EXPECT_FALSE (prefs.getStore().dirty);
+    EXPECT_TRUE (file ("Timed").loadFileAsString().contains (R"("width": 1020, "height": 650)"));
+}
+
+TEST_F (WindowSizeFixture, DestructionWritesAPendingChangeAtOnce)
+{
+    auto prefs = std::make_unique<WindowSizePreferences> ("Closing");
+    prefs->setInitialSize (940, 600, 0);
+    prefs->recordSize (1300, 820, 2);
+    EXPECT_FALSE (file ("Closing").exists());
+    prefs.reset();
+    EXPECT_TRUE (file ("Closing").loadFileAsString().contains (R"("width": 1300, "height": 820, "mode": 2)"));
+}
+
+// Running as root, permission bits do not stop writes; a folder path whose parent is a regular
+// file, or a target that is a non-empty folder, makes the write fail for everyone.
+TEST_F (WindowSizeFixture, UncreatableFolderKeepsTheChangePendingAndRetries)
+{
+    const auto blocker = temp.dir.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a file, not a folder"));
+    const auto folder = blocker.getChildFile ("prefs");
+    pointAt (folder);
+
+    {
+        WindowSizePreferences prefs ("Retry");
+        prefs.setInitialSize (940, 600, 0);
+        prefs.recordSize (1000, 640, 0);
+        prefs.timerCallback();
+        EXPECT_TRUE (prefs.getStore().dirty);
+        EXPECT_FALSE (folder.getChildFile ("Retry.json").exists());
+
+        ASSERT_TRUE (blocker.deleteFile());
+        prefs.recordSize (1010, 650, 0);           // the next change's save succeeds
+        prefs.timerCallback();
+        EXPECT_FALSE (prefs.getStore().dirty);
+        EXPECT_TRUE (folder.getChildFile ("Retry.json").loadFileAsString().contains (R"("width": 1010)"));
+    }
+}
+
+TEST_F (WindowSizeFixture, UnreplaceableTargetIsRetriedAtDestruction)
+{
+    const auto target = file ("Blocked");
+    ASSERT_TRUE (target.createDirectory().wasOk());
+    ASSERT_TRUE (target.getChildFile ("keep").replaceWithText ("x"));  // a non-empty folder in its place
+
+    auto prefs = std::make_unique<WindowSizePreferences> ("Blocked");
+    prefs->setInitialSize (940, 600, 0);
+    prefs->recordSize (1000, 640, 0);
+    prefs->save();
+    EXPECT_TRUE (prefs->getStore().dirty);
+    EXPECT_TRUE (target.isDirectory());
+    EXPECT_EQ (temp.dir.getNumberOfChildFiles (juce::File::findFiles), 0) << "no temporary file left behind";
+
+    ASSERT_TRUE (target.deleteRecursively());
+    prefs.reset();
+    EXPECT_TRUE (target.existsAsFile());
+}
+
+TEST_F (WindowSizeFixture, AbsoluteVariableFolderIsCreatedRelativeIsIgnored)
+{
+    const auto nested = temp.dir.getChildFile ("not/yet/there");
+    pointAt (nested);
+    EXPECT_EQ (veskaroui::getPreferencesFolder(), nested);
+    {
+        WindowSizePreferences prefs ("Nested");
+        prefs.setInitialSize (940, 600, 0);
+        prefs.recordSize (1000, 640, 0);
+    }
+    EXPECT_TRUE (nested.getChildFile ("Nested.json").existsAsFile());
+
+    // Only the folder is checked here: nothing may be written into the real settings folder.
+    const auto standard = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                              .getChildFile ("Veskaro Diraduz");
+    uikittest::ScopedEnv relative (veskaroui::prefsDirVariable, "relative/prefs");
+    EXPECT_EQ (veskaroui::getPreferencesFolder(), standard);
+    uikittest::ScopedEnv unset (veskaroui::prefsDirVariable, nullptr);
+    EXPECT_EQ (veskaroui::getPreferencesFolder(), standard);
+}
+} // namespace
