@@ -1,5 +1,6 @@
 #include "Processor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvektamlo
@@ -8,6 +9,7 @@ namespace
 {
 constexpr double sampleLimit = 1.0e6;
 constexpr double sqrtHalf = 0.7071067811865476;
+constexpr int redesignInterval = 16;
 
 double sanitisedSample (double v) noexcept
 {
@@ -39,7 +41,10 @@ Pair route (BandFilter& f, Pair x, bool mono) noexcept
     }
 
     if (f.channel == stereo)
-        return { f.processSample (x.l, 0), f.processSample (x.r, 1) };
+    {
+        f.processStereoSample (x.l, x.r);
+        return x;
+    }
 
     const double u = (f.channel == mid ? x.l + x.r : x.l - x.r) * sqrtHalf;
     const double d = (f.processSample (u, 0) - u) * sqrtHalf;
@@ -206,6 +211,125 @@ double Processor::gainMatchFactor (double L, double R, double xL, double xR, boo
     return gainMatchGain;
 }
 
+// A stretch of samples between two redesign checks: the dry input, the working pair and the
+// per-band scratch rows.
+struct Processor::Chunk
+{
+    static constexpr int capacity = redesignInterval;
+    double dryL[capacity], dryR[capacity], wetL[capacity], wetR[capacity];
+    double yL[capacity], yR[capacity], onShare[capacity], fade[capacity];
+    int length = 0;
+    bool mono = false;
+};
+
+// One band over a whole chunk. Each band depends only on its own state and on the previous
+// band's output for the same sample, so running the bands chunk by chunk is the sample-by-sample
+// order regrouped, with the same result; consecutive samples of one band then overlap in the
+// pipeline, and a stereo band runs as one tight loop.
+void Processor::runBandOverChunk (BandState& st, Chunk& c, bool redesignDue, double fs) noexcept
+{
+    const int len = c.length;
+    const double lf = st.logFrequencyRamp.getNextValue();
+    const double gain = st.gainRamp.getNextValue();
+    const double q = st.qRamp.getNextValue();
+    if (redesignDue)
+        redesignIfMoved (st, lf, gain, q, fs);
+
+    // No further check falls in this chunk: the ramps just move on (one at rest stays put).
+    for (auto* ramp : { &st.logFrequencyRamp, &st.gainRamp, &st.qRamp })
+    {
+        if (ramp->isSmoothing())
+        {
+            auto local = *ramp; // stepped in registers, not through memory
+            for (int j = 1; j < len; ++j)
+                local.getNextValue();
+            *ramp = local;
+        }
+    }
+
+    bool fading = false;
+    if (st.enabledRamp.isSmoothing() || st.crossfadeRamp.isSmoothing())
+    {
+        for (int j = 0; j < len; ++j)
+        {
+            c.onShare[j] = st.enabledRamp.getNextValue();
+            c.fade[j] = st.crossfadeRamp.getNextValue();
+            fading = fading || c.fade[j] < 1.0;
+        }
+    }
+    else
+    {
+        const double on = st.enabledRamp.getNextValue(), h = st.crossfadeRamp.getNextValue();
+        std::fill (c.onShare, c.onShare + len, on);
+        std::fill (c.fade, c.fade + len, h);
+        fading = h < 1.0;
+    }
+
+    if (! c.mono && st.current.channel == stereo)
+    {
+        st.current.processStereoRun (c.wetL, c.wetR, c.yL, c.yR, len);
+    }
+    else
+    {
+        for (int j = 0; j < len; ++j)
+        {
+            const Pair y = route (st.current, { c.wetL[j], c.wetR[j] }, c.mono);
+            c.yL[j] = y.l;
+            c.yR[j] = y.r;
+        }
+    }
+
+    if (fading)
+    {
+        for (int j = 0; j < len; ++j)
+        {
+            const double h = c.fade[j];
+            if (h < 1.0)
+            {
+                const Pair p = route (st.previous, { c.wetL[j], c.wetR[j] }, c.mono);
+                c.yL[j] = (1.0 - h) * p.l + h * c.yL[j];
+                c.yR[j] = (1.0 - h) * p.r + h * c.yR[j];
+            }
+        }
+    }
+
+    for (int j = 0; j < len; ++j)
+    {
+        const double on = c.onShare[j];
+        c.wetL[j] = (1.0 - on) * c.wetL[j] + on * c.yL[j];
+        c.wetR[j] = (1.0 - on) * c.wetR[j] + on * c.yR[j];
+    }
+}
+
+// Output gain, gain match and the bypass mix, sample by sample; then the output guards and the
+// analyzer feed.
+void Processor::writeChunkOutput (const Chunk& c, float* left, float* right, bool gainMatchOn, bool push) noexcept
+{
+    for (int j = 0; j < c.length; ++j)
+    {
+        const double L = c.dryL[j], R = c.dryR[j];
+        const double gO = outputGainRamp.getNextValue();
+        const double w = wetRamp.getNextValue();
+        const double e = gainMatchFactor (L, R, c.wetL[j], c.wetR[j], c.mono, gainMatchOn);
+
+        const double outL = L * (1.0 - w) + c.wetL[j] * gO * e * w;
+        const double outR = R * (1.0 - w) + c.wetR[j] * gO * e * w;
+        gainMatchCounter = (gainMatchCounter + 1) % 16;
+
+        left[j] = (float) sanitisedSample (outL);
+        if (! c.mono)
+            right[j] = (float) sanitisedSample (outR);
+
+        if (push)
+        {
+            AnalyzerFrame frame;
+            frame.values[2] = (float) outL;
+            frame.values[3] = (float) (c.mono ? outL : outR);
+            analyzerFifo.push (frame);
+        }
+    }
+}
+
 void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
@@ -224,60 +348,29 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     outputGainRamp.setTargetValue (outputGainFactor (outputRaw->load()));
     wetRamp.setTargetValue (bypassed || bypassRaw->load() > 0.5f ? 0.0 : 1.0);
 
-    const bool mono = nch < 2;
+    Chunk c;
+    c.mono = nch < 2;
     float* left = buffer.getWritePointer (0);
-    float* right = mono ? nullptr : buffer.getWritePointer (1);
+    float* right = c.mono ? nullptr : buffer.getWritePointer (1);
     const int n = buffer.getNumSamples();
 
-    for (int j = 0; j < n; ++j)
+    // Chunks end where a redesign check falls, so a band's coefficients stay fixed within one.
+    for (int start = 0; start < n; start += c.length)
     {
-        const double L = sanitisedSample ((double) left[j]);
-        const double R = mono ? 0.0 : sanitisedSample ((double) right[j]);
-        Pair x { L, R };
+        c.length = std::min (redesignInterval - redesignCounter, n - start);
+        const bool redesignDue = redesignCounter == 0; // for the chunk's first sample only
+
+        for (int j = 0; j < c.length; ++j)
+        {
+            c.dryL[j] = c.wetL[j] = sanitisedSample ((double) left[start + j]);
+            c.dryR[j] = c.wetR[j] = c.mono ? 0.0 : sanitisedSample ((double) right[start + j]);
+        }
 
         for (auto& st : bandStates)
-        {
-            const double lf = st.logFrequencyRamp.getNextValue();
-            const double gain = st.gainRamp.getNextValue();
-            const double q = st.qRamp.getNextValue();
+            runBandOverChunk (st, c, redesignDue, fs);
 
-            if (redesignCounter == 0)
-                redesignIfMoved (st, lf, gain, q, fs);
-
-            const double on = st.enabledRamp.getNextValue();
-            const double h = st.crossfadeRamp.getNextValue();
-
-            Pair y = route (st.current, x, mono);
-            if (h < 1.0)
-            {
-                const Pair p = route (st.previous, x, mono);
-                y = { (1.0 - h) * p.l + h * y.l, (1.0 - h) * p.r + h * y.r };
-            }
-
-            x = { (1.0 - on) * x.l + on * y.l, (1.0 - on) * x.r + on * y.r };
-        }
-
-        redesignCounter = (redesignCounter + 1) % 16;
-
-        const double gO = outputGainRamp.getNextValue();
-        const double w = wetRamp.getNextValue();
-        const double e = gainMatchFactor (L, R, x.l, x.r, mono, gainMatchOn);
-
-        const double outL = L * (1.0 - w) + x.l * gO * e * w;
-        const double outR = R * (1.0 - w) + x.r * gO * e * w;
-        gainMatchCounter = (gainMatchCounter + 1) % 16;
-
-        left[j] = (float) sanitisedSample (outL);
-        if (! mono)
-            right[j] = (float) sanitisedSample (outR);
-
-        if (push)
-        {
-            AnalyzerFrame frame;
-            frame.values[2] = (float) outL;
-            frame.values[3] = (float) (mono ? outL : outR);
-            analyzerFifo.push (frame);
-        }
+        redesignCounter = (redesignCounter + c.length) % redesignInterval;
+        writeChunkOutput (c, left + start, c.mono ? nullptr : right + start, gainMatchOn, push);
     }
 }
 

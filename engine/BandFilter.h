@@ -48,6 +48,11 @@ struct BandFilter
     // Runs one sample of channel 0 or 1 through the sections, advancing that channel's integrators.
     double processSample (double x, int ch) noexcept;
 
+    // Both channels at once, with exactly processSample's result on channel 0 and on channel 1:
+    // one sample, or a run of n samples (in and out may be the same arrays, not inside the filter).
+    void processStereoSample (double& left, double& right) noexcept;
+    void processStereoRun (const double* inL, const double* inR, double* outL, double* outR, int n) noexcept;
+
     void clearState() noexcept;
 
     // The exact transfer function of processSample at z = e^(j 2 pi hz / fs).

@@ -105,7 +105,10 @@ protected:
     void setBandVisible (int band, bool visible);
     void restoreParameters (const juce::ValueTree& state);
 
+    struct Chunk;
     void startBlockForBand (BandState& state, int band, double fs) noexcept;
+    void runBandOverChunk (BandState& state, Chunk& chunk, bool redesignDue, double fs) noexcept;
+    void writeChunkOutput (const Chunk& chunk, float* left, float* right, bool gainMatchOn, bool push) noexcept;
     void redesignIfMoved (BandState& state, double lf, double gain, double q, double fs) noexcept;
     double gainMatchFactor (double L, double R, double xL, double xR, bool mono, bool gainMatchOn) noexcept;
 
