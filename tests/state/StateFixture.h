@@ -54,7 +54,8 @@ struct TempFolder
     TempFolder()
     {
         const auto base = juce::SystemStats::getEnvironmentVariable ("TAMLO_TEST_OUTPUT", juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName());
-        folder = juce::File (base).getNonexistentChildFile ("state", "", false);
+        // ctest runs tests as parallel processes: a random name keeps their folders apart.
+        folder = juce::File (base).getChildFile ("state-" + juce::String::toHexString (juce::Random().nextInt64()));
         folder.createDirectory();
     }
     ~TempFolder() { folder.deleteRecursively(); }
