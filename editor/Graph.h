@@ -1,0 +1,125 @@
+#pragma once
+
+#include "editor/SpectrumAnalyzer.h"
+#include "engine/BandFilter.h"
+#include "engine/BandModel.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <complex>
+#include <functional>
+#include <memory>
+
+namespace orvektamlo
+{
+class Processor;
+class BandCard;
+
+// "band" + (band + 1) + "_" + suffix, for band 0-5.
+juce::String bandParameterId (int band, const char* suffix);
+
+// Product of the responses of the enabled bands that act on the channel; Stereo bands join a
+// Mid or Side channel unless focus is set. A Side channel of a mono signal is flat.
+std::complex<double> computeCombinedResponse (const BandSettings (&bandCache)[numBands],
+                                              const BandFilter (&filters)[numBands], int channel,
+                                              bool focus, bool mono, double hz, double sampleRate);
+
+// The interactive response and spectrum display: 20 Hz - 20 kHz by -18..+18 dB, one node per
+// visible band, edited with the mouse, the wheel, two keys, a band menu and a floating card.
+class Graph : public juce::Component,
+              public juce::TooltipClient
+{
+public:
+    Graph (Processor& processor, int& selectedBand, std::function<void (int)> onSelectBand);
+    ~Graph() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    juce::String getTooltip() override;
+
+    // Geometry.
+    juce::Rectangle<float> getPlotArea() const;
+    float frequencyToX (float hz) const;
+    float xToFrequency (float x) const;
+    float dbToY (float dB) const;
+    float yToDb (float y) const;
+    juce::Point<float> getBandNodePosition (int band) const;
+    int findBandAt (juce::Point<float> p) const;
+    int getAddTypeAt (juce::Point<float> p) const;
+    int addBandAt (juce::Point<float> p, int type);
+
+    // One refresh step of the editor's timer; true when the graph must be repainted.
+    bool updateDisplay();
+    void updateResponseCurves();
+    void rebuildSpectrumPath (bool tilt);
+    void renderBackground();
+    void updateHintText (juce::Point<float> position);
+
+    // Band menu and band card.
+    void showBandMenu (int band, juce::Point<int> screenPosition);
+    juce::PopupMenu createBandMenu (int band);
+    void handleBandMenuResult (int band, int itemId);
+    // What the menu's completion handler does once the menu closed with a result.
+    void bandMenuFinished (int band, juce::Point<int> screenPosition, int result);
+    void showCard (int band, juce::Point<float> p);
+    void closeCard();
+
+    // State shared with the editor (it marks the curves stale on a new selection) and read by tests.
+    Processor& processor;
+    int& selectedBand;
+    std::function<void (int)> onSelectBand;
+    SpectrumAnalyzer analyzer;
+    juce::Image backgroundImage;
+    juce::Path combinedCurve;
+    juce::Path spectrumPath;
+    juce::Path bandCurves[numBands];
+    BandSettings bandCache[numBands];
+    double curveSampleRate = 0.0;
+    bool curveMono = false;
+    bool curvesDirty = true;
+    bool dragging = false;
+    bool pressAddedBand = false;
+    bool spectrumPathDirty = true;
+    bool spectrumReceived = false;
+    bool lastTilt = true;
+    std::unique_ptr<BandCard> card;
+    juce::Point<float> dragStart;
+    juce::Point<float> dragNodeStart;
+    int hoveredBand = -1;
+    juce::String hintText;
+
+private:
+    int selected() const noexcept;
+    bool isInsidePlot (juce::Point<float> p) const;
+    static bool isOn (const std::atomic<float>* rawValue) noexcept;
+    void setParameterNormalised (const juce::String& parameterId, float value);
+    void beginDragGestures (bool begin);
+    void toggleBandEnabled (int band);
+    void pressBand (const juce::MouseEvent&, int band);
+    bool wheelCutSlope (int band, const BandSettings&, float deltaY);
+    bool wheelQ (int band, const BandSettings&, float deltaY, bool fine);
+
+    void paintSpectrum (juce::Graphics&, juce::Rectangle<float> plot);
+    bool paintBands (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
+    void paintLegendAndStatus (juce::Graphics&);
+    void paintNodes (juce::Graphics&, juce::Rectangle<float> plot);
+    void paintInfoBox (juce::Graphics&, juce::Rectangle<float> plot);
+
+    // Looked up once: the timer and every paint read them.
+    const std::atomic<float>* analyzerValue = nullptr;
+    const std::atomic<float>* bypassValue = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Graph)
+};
+
+} // namespace orvektamlo

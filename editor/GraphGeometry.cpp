@@ -1,0 +1,234 @@
+#include "editor/Graph.h"
+
+#include "editor/BandCard.h"
+#include "editor/RenderedImageCache.h"
+#include "engine/Processor.h"
+#include "uikit/Fonts.h"
+#include "uikit/Theme.h"
+
+#include <cmath>
+
+namespace orvektamlo
+{
+namespace
+{
+constexpr double lnThousand = 6.907755278982137;
+constexpr float nodeHitRadius = 18.0f;
+constexpr float cutZoneWidth = 32.0f;
+constexpr float fortyHzFraction = 0.10034333f;      // ln 2 / ln 1000
+constexpr float sixteenKHzFraction = 0.96769667f;   // ln 800 / ln 1000
+} // namespace
+
+juce::String bandParameterId (int band, const char* suffix)
+{
+    return Processor::bandParameterId (band, suffix);
+}
+
+Graph::Graph (Processor& p, int& selected, std::function<void (int)> onSelect)
+    : processor (p), selectedBand (selected), onSelectBand (std::move (onSelect)),
+      analyzerValue (p.parameters.getRawParameterValue ("analyzer")),
+      bypassValue (p.parameters.getRawParameterValue ("bypass"))
+{
+    setComponentID ("tamloGraph");
+    setOpaque (true);
+    setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    setWantsKeyboardFocus (true);
+}
+
+Graph::~Graph()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    closeCard();
+}
+
+int Graph::selected() const noexcept
+{
+    // The editor keeps the selection in range; the clamp only guards the array reads.
+    return juce::jlimit (0, numBands - 1, selectedBand);
+}
+
+juce::Rectangle<float> Graph::getPlotArea() const
+{
+    const int w = getWidth(), h = getHeight();
+    const int width = juce::jmax (w - 96, 0);
+    const int height = juce::jmax (juce::jmax (h - 60, 0) - 8, 0);
+    return { 48.0f, 38.0f, (float) width, (float) height };
+}
+
+float Graph::frequencyToX (float hz) const
+{
+    const auto plot = getPlotArea();
+    const float ratio = hz > 20000.0f ? 1000.0f : juce::jmax (hz, 20.0f) / 20.0f;
+    return (float) (plot.getX() + plot.getWidth() * ((double) std::log (ratio) / lnThousand));
+}
+
+float Graph::xToFrequency (float x) const
+{
+    const auto plot = getPlotArea();
+    const float t = plot.getWidth() > 0.0f ? juce::jlimit (0.0f, 1.0f, (x - plot.getX()) / plot.getWidth()) : 0.0f;
+    return 20.0f * std::pow (1000.0f, t);
+}
+
+float Graph::dbToY (float dB) const
+{
+    const auto plot = getPlotArea();
+    return plot.getCentreY() - dB * plot.getHeight() / 36.0f;
+}
+
+float Graph::yToDb (float y) const
+{
+    const auto plot = getPlotArea();
+    if (plot.getHeight() <= 0.0f)
+        return 0.0f;
+    return juce::jlimit (-18.0f, 18.0f, (plot.getCentreY() - y) * 36.0f / plot.getHeight());
+}
+
+juce::Point<float> Graph::getBandNodePosition (int band) const
+{
+    const auto s = processor.getBandSettings (band);
+    const float gain = isCutType (s.type) ? 0.0f : s.gain;
+    return { frequencyToX (s.hz), dbToY (gain) };
+}
+
+int Graph::findBandAt (juce::Point<float> p) const
+{
+    int best = -1;
+    float bestDistance = nodeHitRadius;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        if (! processor.isBandVisible (b))
+            continue;
+
+        const float d = p.getDistanceFrom (getBandNodePosition (b));
+        if (d < bestDistance)
+        {
+            bestDistance = d;
+            best = b;
+        }
+    }
+
+    return best;
+}
+
+bool Graph::isInsidePlot (juce::Point<float> p) const
+{
+    const auto plot = getPlotArea();
+    return p.x >= plot.getX() && p.x < plot.getRight() && p.y >= plot.getY() && p.y < plot.getBottom();
+}
+
+int Graph::getAddTypeAt (juce::Point<float> p) const
+{
+    if (! isInsidePlot (p))
+        return -1;
+
+    const auto plot = getPlotArea();
+    const float L = plot.getX(), W = plot.getWidth(), R = plot.getRight();
+
+    if (p.x < juce::jmin (L + W * fortyHzFraction, L + cutZoneWidth))
+        return lowCut;
+    if (p.x > juce::jmax (L + W * sixteenKHzFraction, R - cutZoneWidth))
+        return highCut;
+
+    const float f = xToFrequency (p.x);
+    if (f <= 40.001f)
+        return lowShelf;
+    if (f >= 9999.9f)
+        return highShelf;
+    return bell;
+}
+
+int Graph::addBandAt (juce::Point<float> p, int type)
+{
+    const int channel = processor.getBandSettings (selected()).channel;
+    const float gain = isCutType (type) ? 0.0f : yToDb (p.y);
+    const int index = processor.addBand (xToFrequency (p.x), gain);
+
+    if (index < 0)
+        return -1;
+
+    processor.setParameterValue (bandParameterId (index, "type"), (float) type);
+    processor.setParameterValue (bandParameterId (index, "channel"), (float) channel);
+    curvesDirty = true;
+    return index;
+}
+
+void Graph::closeCard()
+{
+    card.reset();
+    repaint();
+}
+
+void Graph::resized()
+{
+    closeCard();
+    renderBackground();
+    curvesDirty = true;
+    spectrumPathDirty = true;
+}
+
+void Graph::lookAndFeelChanged()
+{
+    backgroundImage = {};
+    curvesDirty = true;
+    repaint();
+}
+
+juce::String Graph::getTooltip()
+{
+    return hintText;
+}
+
+void Graph::renderBackground()
+{
+    const int w = getWidth(), h = getHeight();
+    if (w < 1 || h < 1)
+        return;
+
+    const auto& theme = veskaroui::Theme::get (*this);
+    const RenderedImageCache::Key key { RenderedImageCache::graphBackgroundKind, w, h, theme.themeIndex, 0 };
+    auto& cache = RenderedImageCache::shared();
+
+    if (auto cached = cache.find (key); cached.isValid())
+    {
+        backgroundImage = cached;
+        return;
+    }
+
+    backgroundImage = juce::Image (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
+    juce::Graphics g (backgroundImage);
+    const auto plot = getPlotArea();
+    const float L = plot.getX(), T = plot.getY(), R = plot.getRight(), B = plot.getBottom();
+
+    g.fillAll (theme.panel.darker (0.025f));
+    g.setFont (veskaroui::makeFont (11.0f, false));
+
+    for (const int f : { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
+    {
+        const int x = (int) frequencyToX ((float) f);
+        g.setColour (theme.outline.withAlpha (0.48f));
+        g.drawLine ((float) x, T, (float) x, B);
+        g.setColour (theme.textDim);
+        const auto label = f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k";
+        g.drawText (label, juce::Rectangle<int> (x - 20, (int) (B + 9.0f), 40, 16), juce::Justification (36), true);
+    }
+
+    for (const int dB : { -18, -12, -6, 0, 6, 12, 18 })
+    {
+        const int y = (int) dbToY ((float) dB);
+        g.setColour (theme.outline.withAlpha (dB == 0 ? 0.90f : 0.42f));
+        g.drawLine (L, (float) y, R, (float) y);
+        g.setColour (theme.textDim);
+        const auto label = (dB > 0 ? "+" : "") + juce::String (dB);
+        g.drawText (label, juce::Rectangle<int> ((int) (R + 7.0f), y - 8, 35, 16), juce::Justification (33), true);
+    }
+
+    g.setFont (veskaroui::makeFont (10.0f, false));
+    g.setColour (theme.textDim);
+    g.drawText ("dB", juce::Rectangle<int> (w - 36, 13, 28, 15), juce::Justification (33), true);
+    g.drawText ("OUTPUT SPECTRUM", juce::Rectangle<int> (48, 12, 130, 16), juce::Justification (33), true);
+
+    cache.insert (key, backgroundImage);
+}
+
+} // namespace orvektamlo

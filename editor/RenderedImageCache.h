@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace orvektamlo
+{
+
+// Rendered images shared by every editor of the process, evicted least recently used first.
+class RenderedImageCache
+{
+public:
+    static constexpr int32_t graphBackgroundKind = 1001;
+    static constexpr size_t maxEntries = 12;
+    static constexpr int64_t maxBytes = 25165824; // 24 MiB, for the total and for one image
+
+    struct Key
+    {
+        int32_t kind = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t themeIndex = 0;
+        uint64_t reserved = 0;
+
+        bool operator== (const Key& o) const noexcept
+        {
+            return kind == o.kind && width == o.width && height == o.height
+                && themeIndex == o.themeIndex && reserved == o.reserved;
+        }
+    };
+
+    struct Entry
+    {
+        Key key;
+        juce::Image image;
+        int64_t bytes = 0;
+        uint64_t stamp = 0;
+    };
+
+    // A hit refreshes the entry's use stamp; no match gives a null image.
+    juce::Image find (const Key& key);
+    // Images over maxBytes and keys already present are left out.
+    void insert (const Key& key, const juce::Image& image);
+
+    // The process-wide cache.
+    static RenderedImageCache& shared();
+
+    std::vector<Entry> entries;
+    int64_t totalBytes = 0;
+    uint64_t useCounter = 0;
+
+private:
+    void evictLeastRecentlyUsed();
+};
+
+} // namespace orvektamlo

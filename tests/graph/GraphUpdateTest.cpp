@@ -1,0 +1,117 @@
+// The per-tick refresh: when it recomputes, what it reports, and the hidden-band rule.
+#include "GraphTestSupport.h"
+
+using namespace graphtest;
+
+namespace
+{
+struct UpdateTest : GraphFixture
+{
+    void analyzerOn (bool on) { setParam (processor, "analyzer", on ? 1.0f : 0.0f); }
+
+    void pushSine (int count)
+    {
+        for (int n = 0; n < count; ++n)
+        {
+            AnalyzerFrame frame;
+            frame.values[2] = frame.values[3] = (float) std::sin (0.13 * n);
+            processor.analyzerFifo.push (frame);
+        }
+    }
+};
+
+TEST_F (UpdateTest, QuietTickReportsNothing)
+{
+    analyzerOn (false);
+    EXPECT_TRUE (graph.updateDisplay()) << "first tick computes the curves";
+    EXPECT_FALSE (graph.curvesDirty);
+    EXPECT_FALSE (graph.updateDisplay());
+}
+
+TEST_F (UpdateTest, BandChangeSampleRateAndChannelCountMakeCurvesStale)
+{
+    analyzerOn (false);
+    graph.updateDisplay();
+
+    showBand (processor, 0, bell, 1000.0f, 3.0f);
+    EXPECT_TRUE (graph.updateDisplay());
+    EXPECT_EQ (graph.bandCache[0], processor.getBandSettings (0));
+    EXPECT_FALSE (graph.updateDisplay());
+
+    processor.currentSampleRate.store (96000.0);
+    EXPECT_TRUE (graph.updateDisplay());
+    EXPECT_DOUBLE_EQ (graph.curveSampleRate, 96000.0);
+    EXPECT_FALSE (graph.updateDisplay());
+
+    processor.setPlayConfigDetails (1, 1, 96000.0, 256);
+    EXPECT_TRUE (graph.updateDisplay());
+    EXPECT_TRUE (graph.curveMono);
+}
+
+TEST_F (UpdateTest, EnabledHiddenBandBecomesVisibleOutsideTheUndoHistory)
+{
+    analyzerOn (false);
+    setParam (processor, Processor::bandParameterId (4, "enabled"), 1.0f);
+    resetHistory();
+
+    graph.updateDisplay();
+    EXPECT_TRUE (processor.isBandVisible (4));
+    processor.flushParameters();
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST_F (UpdateTest, SpectrumAppearsOnlyAfterTheFirstSignal)
+{
+    analyzerOn (true);
+    graph.updateDisplay();
+    EXPECT_TRUE (graph.spectrumPath.isEmpty()) << "no analysis yet";
+
+    pushSine (2048);
+    EXPECT_TRUE (graph.updateDisplay());
+    EXPECT_TRUE (graph.spectrumReceived);
+    EXPECT_EQ (pathPoints (graph.spectrumPath).size(), 361u);
+}
+
+TEST_F (UpdateTest, TiltToggleRebuildsAFrozenSpectrum)
+{
+    analyzerOn (true);
+    pushSine (2048);
+    graph.updateDisplay();
+    analyzerOn (false);
+    graph.updateDisplay();
+    const auto before = pathPoints (graph.spectrumPath);
+    ASSERT_FALSE (graph.updateDisplay());
+
+    processor.analyzerTilt.store (! processor.analyzerTilt.load());
+    EXPECT_TRUE (graph.updateDisplay());
+    const auto after = pathPoints (graph.spectrumPath);
+    ASSERT_EQ (after.size(), before.size());
+    bool changed = false;
+    for (size_t i = 0; i < after.size(); ++i)
+        changed = changed || after[i].y != before[i].y;
+    EXPECT_TRUE (changed);
+    EXPECT_FALSE (graph.updateDisplay());
+}
+
+TEST_F (UpdateTest, AnalyzerOffEmptiesTheRingEveryTick)
+{
+    analyzerOn (false);
+    pushSine (3000);
+    graph.updateDisplay();
+    EXPECT_EQ (processor.analyzerFifo.numReady(), 0);
+    EXPECT_FALSE (graph.spectrumReceived);
+}
+
+TEST_F (UpdateTest, OpenCardIsRefreshedEachTick)
+{
+    analyzerOn (false);
+    showBand (processor, 1, bell, 1000.0f, 0.0f);
+    graph.showCard (1, { 100.0f, 100.0f });
+    ASSERT_NE (graph.card, nullptr);
+    EXPECT_EQ (graph.card->enableButton.getButtonText(), "Band On");
+
+    setParam (processor, Processor::bandParameterId (1, "enabled"), 0.0f);
+    graph.updateDisplay();
+    EXPECT_EQ (graph.card->enableButton.getButtonText(), "Bypassed");
+}
+} // namespace
