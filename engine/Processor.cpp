@@ -12,6 +12,43 @@ constexpr float qSkew = 0.26846412f;
 
 juce::ParameterID pid (const juce::String& id) { return { id, 1 }; }
 
+// A skewed range whose values survive the trip through the normalised form exactly. The
+// framework's own mapping drifts by an ulp or two per trip (and leaves the default it starts
+// with unsnapped), so after an undo the next flush would write a slightly different value back,
+// which counts as a new edit and wipes the redo history. Every value the range produces is
+// snapped, so a snapped value maps back onto itself.
+template <typename Snap>
+juce::NormalisableRange<float> exactSkewedRange (float start, float end, float skew, float interval, Snap snap)
+{
+    juce::NormalisableRange<float> range (
+        start, end,
+        [skew, snap] (float s, float e, float proportion) {
+            if (proportion > 0.0f)
+                proportion = std::exp (std::log (proportion) / skew);
+            return snap (s, e, s + (e - s) * proportion);
+        },
+        [skew] (float s, float e, float value) { return std::pow (juce::jlimit (0.0f, 1.0f, (value - s) / (e - s)), skew); },
+        snap);
+    range.interval = interval; // what hosts are told about the step
+    return range;
+}
+
+// Frequencies are continuous but keep six significant digits (0.001 Hz at 600 Hz).
+juce::NormalisableRange<float> frequencyRange()
+{
+    return exactSkewedRange (20.0f, 20000.0f, frequencySkew, 0.0f, [] (float s, float e, float v) {
+        const double magnitude = std::pow (10.0, std::floor (std::log10 (juce::jlimit (s, e, v))) - 5.0);
+        return juce::jlimit (s, e, (float) (std::round ((double) v / magnitude) * magnitude));
+    });
+}
+
+juce::NormalisableRange<float> qRange()
+{
+    return exactSkewedRange (0.1f, 12.0f, qSkew, 0.001f, [] (float s, float e, float v) {
+        return juce::jlimit (s, e, s + 0.001f * std::floor ((v - s) / 0.001f + 0.5f));
+    });
+}
+
 float sanitised (float v, float lo, float hi, float fallback) noexcept
 {
     return std::isfinite (v) ? juce::jlimit (lo, hi, v) : fallback;
@@ -47,12 +84,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLa
         layout.add (std::make_unique<AudioParameterChoice> (pid (bandParameterId (b, "channel")), name + "Channel",
                                                             StringArray { "Stereo", "Mid", "Side" }, 0));
         layout.add (std::make_unique<AudioParameterFloat> (pid (bandParameterId (b, "hz")), name + "Frequency",
-                                                           NormalisableRange<float> (20.0f, 20000.0f, 0.0f, frequencySkew),
+                                                           frequencyRange(),
                                                            bandDefaultFrequencies[b]));
         layout.add (std::make_unique<AudioParameterFloat> (pid (bandParameterId (b, "gain")), name + "Gain",
                                                            NormalisableRange<float> (-18.0f, 18.0f, 0.01f, 1.0f), 0.0f));
         layout.add (std::make_unique<AudioParameterFloat> (pid (bandParameterId (b, "q")), name + "Q",
-                                                           NormalisableRange<float> (0.1f, 12.0f, 0.001f, qSkew), defaultQ));
+                                                           qRange(), defaultQ));
     }
 
     layout.add (std::make_unique<AudioParameterFloat> (pid ("output"), "Output Gain",

@@ -218,3 +218,39 @@ TEST (PluginEntry, CreatesAlignedProcessors)
         EXPECT_EQ (reinterpret_cast<std::uintptr_t> (p.get()) % 64, 0u);
     }
 }
+
+// A value the processor holds maps to a normalised value and back onto itself exactly, defaults
+// included, so restoring a value never reads as a change.
+TEST (ProcessorModel, FrequencyAndQSurviveTheNormalisedRoundTrip)
+{
+    Processor p;
+    struct Case { int band; const char* word; float expectedDefault; };
+    for (const auto& c : { Case { 0, "hz", 60.0f }, Case { 4, "hz", 5500.0f }, Case { 5, "hz", 14000.0f },
+                           Case { 2, "q", 0.707f } })
+    {
+        auto* param = p.parameters.getParameter (bandId (c.band, c.word));
+        const float held = p.parameters.getRawParameterValue (bandId (c.band, c.word))->load();
+        EXPECT_FLOAT_EQ (held, c.expectedDefault) << c.word;
+        EXPECT_EQ (param->convertFrom0to1 (param->convertTo0to1 (held)), held) << c.word;
+    }
+
+    for (const char* word : { "hz", "q" })
+    {
+        auto* param = p.parameters.getParameter (bandId (0, word));
+        for (int i = 0; i <= 1000; ++i)
+        {
+            const float held = param->convertFrom0to1 ((float) i / 1000.0f);
+            float value = held;
+            for (int trip = 0; trip < 4; ++trip)
+                value = param->convertFrom0to1 (param->convertTo0to1 (value));
+            ASSERT_EQ (value, held) << word << " at " << i;
+        }
+    }
+
+    // Six significant digits are kept: finer than anyone can hear or set.
+    setParam (p, bandId (0, "hz"), 1234.5678f);
+    EXPECT_FLOAT_EQ (p.parameters.getRawParameterValue (bandId (0, "hz"))->load(), 1234.57f);
+    // The frequency stays continuous for the host; Q keeps its 0.001 step.
+    EXPECT_EQ (p.parameters.getParameterRange (bandId (0, "hz")).interval, 0.0f);
+    EXPECT_EQ (p.parameters.getParameterRange (bandId (0, "q")).interval, 0.001f);
+}

@@ -23,6 +23,13 @@ float plain (const juce::NormalisableRange<float>& range, float normalised)
     return range.snapToLegalValue (range.convertFrom0to1 (normalised));
 }
 
+// The plug-in keeps frequencies to six significant digits.
+float sixDigits (float hz)
+{
+    const double step = std::pow (10.0, std::floor (std::log10 ((double) hz)) - 5.0);
+    return (float) (std::round ((double) hz / step) * step);
+}
+
 int bandIndex (int bandNumber, int offset) { return 6 * (bandNumber - 1) + offset; }
 int slopeIndex (int bandNumber) { return 39 + bandNumber; }
 constexpr int outputIndex = 36, bypassIndex = 37;
@@ -156,7 +163,7 @@ TEST_F (HostedAudio, OneBandEqualsTheBandFilterDrivenDirectly)
         s.enabled = true;
         s.type = c.type;
         s.channel = c.channel;
-        s.hz = plain (frequencyRange, c.hzNormalised);
+        s.hz = sixDigits (plain (frequencyRange, c.hzNormalised));
         s.gain = plain (gainRange, c.gainNormalised);
         s.q = plain (qRange, c.qNormalised);
         s.slope = c.slope;

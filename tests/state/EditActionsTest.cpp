@@ -238,3 +238,42 @@ TEST (EditActions, EachChangeIsItsOwnHostGesture)
         EXPECT_EQ (host.events, gesturesFor (p, c.ids())) << c.name;
     }
 }
+
+// After an undo the parameter tree is flushed again (by the editor before a redo, and by the
+// tree's own timer in a host). Values that drift on their way through the normalised form would
+// be written back as a new edit and wipe the redo history.
+TEST (EditActions, RedoSurvivesTheFlushesThatFollowAnUndo)
+{
+    const std::vector<std::pair<const char*, std::function<void (Processor&)>>> edits {
+        { "add a band", [] (Processor& p) { p.addBand (1234.5f, 3.0f); } },
+        { "reset band 5", [] (Processor& p) { p.resetBand (4, true); } },
+        { "move a frequency", [] (Processor& p) {
+              p.undoManager.beginNewTransaction ("Move band");
+              p.setParameterValue (Processor::bandParameterId (2, "hz"), 777.77f);
+          } },
+        { "change a Q", [] (Processor& p) {
+              p.undoManager.beginNewTransaction ("Band Q");
+              p.setParameterValue (Processor::bandParameterId (1, "q"), 3.3f);
+          } },
+    };
+
+    for (const auto& [what, edit] : edits)
+    {
+        Processor p;
+        p.flushParameters();
+        edit (p);
+        p.flushParameters();
+        const auto edited = observableState (p);
+
+        p.flushParameters();
+        ASSERT_TRUE (p.undoManager.undo()) << what;
+        p.flushParameters();
+        p.flushParameters();
+        EXPECT_TRUE (p.undoManager.canRedo()) << what;
+
+        p.flushParameters();
+        ASSERT_TRUE (p.undoManager.redo()) << what;
+        p.flushParameters();
+        EXPECT_EQ (observableState (p), edited) << what;
+    }
+}
