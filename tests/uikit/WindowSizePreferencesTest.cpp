@@ -1,9 +1,18 @@
 #include "UikitTestSupport.h"
 
 #include "uikit/PreferencesFolder.h"
+#include "uikit/RenderingEngine.h"
 #include "uikit/WindowSizePreferences.h"
 
 #include <memory>
+#include <utility>
+
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
 
 using veskaroui::WindowSizePreferences;
 
@@ -178,9 +187,10 @@ TEST_F (WindowSizeFixture, SavesTwoHundredFiftyMsAfterTheLastChange)
     EXPECT_FALSE (file ("Timed").exists()) << "not within 250 ms of the last change";
 
     ASSERT_TRUE (uikittest::pumpMessagesUntil (3000, [&] { return file ("Timed").exists(); }));
-    // JUCE's timer thread may fire a freshly started timer a little early; the restart itself is
-    // shown by the missing file above.
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastChange, 200.0);
+    // JUCE's timer thread wakes at least every 100 ms and takes the whole time since its last
+    // wake off a restarted countdown, so the save may come up to 100 ms early (seen under Wine).
+    // Without the restart it would come 130 ms after the last change.
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastChange, 150.0);
     EXPECT_FALSE (prefs.isTimerRunning());
     EXPECT_FALSE (prefs.getStore().dirty);
     EXPECT_TRUE (file ("Timed").loadFileAsString().contains (R"("width": 1020, "height": 650)"));
@@ -221,23 +231,48 @@ TEST_F (WindowSizeFixture, UncreatableFolderKeepsTheChangePendingAndRetries)
     }
 }
 
+// Files in the folder besides the target. Wine's ReplaceFileW leaves an "rfXXXX.tmp" of its
+// own beside the target each time it refuses a replace; those are not the product's.
+int filesBesides (const juce::File& target)
+{
+    int count = 0;
+    for (const auto& f : target.getParentDirectory().findChildFiles (juce::File::findFiles, false))
+        if (f != target && ! (veskaroui::isRunningInWine() && f.getFileName().matchesWildcard ("rf*.tmp", true)))
+            ++count;
+    return count;
+}
+
 TEST_F (WindowSizeFixture, UnreplaceableTargetIsRetriedAtDestruction)
 {
     const auto target = file ("Blocked");
+   #if JUCE_WINDOWS
+    // An open handle that does not share deletion (as another program reading the file would
+    // hold) makes the replace fail; Wine's ReplaceFileW would move even a folder aside.
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    HANDLE holder = CreateFileW (target.getFullPathName().toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE (holder, INVALID_HANDLE_VALUE);
+    const auto stillBlocked = [&] { return target.loadFileAsString() == "old"; };
+    const auto unblock = [&] { return CloseHandle (std::exchange (holder, INVALID_HANDLE_VALUE)) != 0; };
+   #else
     ASSERT_TRUE (target.createDirectory().wasOk());
     ASSERT_TRUE (target.getChildFile ("keep").replaceWithText ("x"));  // a non-empty folder in its place
+    const auto stillBlocked = [&] { return target.isDirectory(); };
+    const auto unblock = [&] { return target.deleteRecursively(); };
+   #endif
 
     auto prefs = std::make_unique<WindowSizePreferences> ("Blocked");
     prefs->setInitialSize (940, 600, 0);
     prefs->recordSize (1000, 640, 0);
     prefs->save();
     EXPECT_TRUE (prefs->getStore().dirty);
-    EXPECT_TRUE (target.isDirectory());
-    EXPECT_EQ (temp.dir.getNumberOfChildFiles (juce::File::findFiles), 0) << "no temporary file left behind";
+    EXPECT_TRUE (stillBlocked());
+    EXPECT_EQ (filesBesides (target), 0) << "no temporary file left behind";
 
-    ASSERT_TRUE (target.deleteRecursively());
+    ASSERT_TRUE (unblock());
     prefs.reset();
     EXPECT_TRUE (target.existsAsFile());
+    EXPECT_TRUE (target.loadFileAsString().contains (R"("width": 1000, "height": 640, "mode": 0)"));
 }
 
 TEST_F (WindowSizeFixture, AbsoluteVariableFolderIsCreatedRelativeIsIgnored)

@@ -26,7 +26,8 @@ void setEnvironment (const char* name, const char* value)
    #endif
 }
 
-// One server per test process (ctest runs each test in its own process).
+// One server per test program (on Linux ctest runs each test in its own process); each test
+// has a session of its own on it.
 class UpdateCheckerNetwork : public ::testing::Test
 {
 protected:
@@ -45,7 +46,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE (serverStarted) << "the local HTTPS feed server did not start";
+        ASSERT_TRUE (serverStarted) << "the local HTTPS feed server did not start, or its CA is not trusted";
+        server->beginSession();
         setEnvironment ("ORVEK_DISABLE_UPDATE_CHECKS", nullptr);
         preferences = tamlotest::makeTestFolder ("prefs").getChildFile ("prefs.json");
     }

@@ -36,17 +36,27 @@ int findClosedPort()
 
 bool FeedServer::start (const juce::File& where)
 {
-    folder = where;
-    const juce::StringArray command { TAMLO_TEST_PYTHON, TAMLO_TEST_FEED_SERVER,
-                                      "--dir", folder.getFullPathName() };
+    const auto fixtureFolder = juce::SystemStats::getEnvironmentVariable ("TAMLO_TEST_FEED_SERVER_DIR", {});
+    shared = fixtureFolder.isNotEmpty();
+    folder = shared ? juce::File (fixtureFolder) : where;
 
-    if (! process.start (command, 0))
-        return false;
+    if (! shared)
+    {
+       #if JUCE_WINDOWS
+        return false;   // no python to start here: the fixture's server is the only one
+       #else
+        const juce::StringArray command { TAMLO_TEST_PYTHON, TAMLO_TEST_FEED_SERVER,
+                                          "--dir", folder.getFullPathName() };
+
+        if (! process.start (command, 0))
+            return false;
+       #endif
+    }
 
     const auto ready = folder.getChildFile ("ready.json");
     const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) startTimeoutMs;
 
-    while (! ready.existsAsFile() && juce::Time::getMillisecondCounter() < until && process.isRunning())
+    while (! ready.existsAsFile() && juce::Time::getMillisecondCounter() < until && (shared || process.isRunning()))
         juce::Thread::sleep (20);
 
     const auto info = juce::JSON::parse (ready.loadFileAsString());
@@ -57,6 +67,9 @@ bool FeedServer::start (const juce::File& where)
 
 FeedServer::~FeedServer()
 {
+    if (shared)
+        return;   // the fixture stops its server and keeps the folder
+
     if (process.isRunning())
         process.kill();
 
@@ -64,14 +77,19 @@ FeedServer::~FeedServer()
     folder.deleteRecursively();
 }
 
+void FeedServer::beginSession()
+{
+    session = "s" + juce::Uuid().toString();
+}
+
 juce::String FeedServer::rootFor (const juce::String& behaviour) const
 {
-    return "https://127.0.0.1:" + juce::String (port) + "/" + behaviour + "/";
+    return "https://127.0.0.1:" + juce::String (port) + "/" + session + "/" + behaviour + "/";
 }
 
 juce::String FeedServer::rogueRootFor (const juce::String& behaviour) const
 {
-    return "https://127.0.0.1:" + juce::String (roguePort) + "/" + behaviour + "/";
+    return "https://127.0.0.1:" + juce::String (roguePort) + "/" + session + "/" + behaviour + "/";
 }
 
 juce::Array<juce::var> FeedServer::getRequests() const
@@ -80,10 +98,22 @@ juce::Array<juce::var> FeedServer::getRequests() const
     lines.addLines (folder.getChildFile ("requests.jsonl").loadFileAsString());
     lines.removeEmptyStrings();
 
+    const auto sessionFolder = "/" + session;
     juce::Array<juce::var> requests;
 
     for (const auto& line : lines)
-        requests.add (juce::JSON::parse (line));
+    {
+        auto request = juce::JSON::parse (line);
+        const auto path = request["path"].toString();
+
+        if (! path.startsWith (sessionFolder + "/"))
+            continue;
+
+        if (auto* object = request.getDynamicObject())
+            object->setProperty ("path", path.substring (sessionFolder.length()));
+
+        requests.add (request);
+    }
 
     return requests;
 }

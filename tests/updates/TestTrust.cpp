@@ -38,13 +38,54 @@ bool trustTestCa (const juce::File& caFile)
 }
 }
 #else
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+ #include <wincrypt.h>
+
+ #include <vector>
+
 namespace tamlotest
 {
-// Windows networking checks against the system's root store; a Wine run trusts the CA
-// through its throwaway prefix instead.
+namespace
+{
+bool runningInWine()
+{
+    const auto ntdll = GetModuleHandleA ("ntdll");
+    return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
+}
+}
+
+// WinINet checks server certificates against the system's root store and offers no
+// per-process roots. So the CA goes into the machine's Root store, and only of the Wine prefix
+// that this build's test run creates afresh and throws away; anywhere else this refuses.
 bool trustTestCa (const juce::File& caFile)
 {
-    return caFile.existsAsFile();
+    if (! caFile.existsAsFile() || ! runningInWine()
+        || juce::SystemStats::getEnvironmentVariable ("WINEPREFIX", {}) != TAMLO_TEST_WINEPREFIX)
+        return false;
+
+    const auto pem = caFile.loadFileAsString().toStdString();
+    DWORD size = 0;
+
+    if (! CryptStringToBinaryA (pem.c_str(), (DWORD) pem.size(), CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr))
+        return false;
+
+    std::vector<BYTE> der (size);
+
+    if (! CryptStringToBinaryA (pem.c_str(), (DWORD) pem.size(), CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr))
+        return false;
+
+    const auto store = CertOpenStore (CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+
+    if (store == nullptr)
+        return false;
+
+    const bool added = CertAddEncodedCertificateToStore (store, X509_ASN_ENCODING, der.data(), size,
+                                                         CERT_STORE_ADD_REPLACE_EXISTING, nullptr) != FALSE;
+    CertCloseStore (store, 0);
+    return added;
 }
 }
 #endif

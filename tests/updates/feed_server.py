@@ -2,14 +2,20 @@
 """Local HTTPS release-feed server for the update-check tests.
 
 Listens on 127.0.0.1 only, on two ephemeral ports: one with a certificate signed by
-the throwaway test CA, one with a self-signed certificate. The first path segment
-picks the behaviour, so one server covers every case: /<case>/downloads/latest-tamlo.json.
-Each request is appended to requests.jsonl. The server stops by itself after a bounded
-number of requests, a bounded lifetime, or when its parent goes away.
+the throwaway test CA, one with a self-signed certificate. The last folder before the feed
+path picks the behaviour, so one server covers every case:
+[/<session>]/<case>/downloads/latest-tamlo.json; the optional session keeps the requests
+of one test apart from the others'. Each request is appended to requests.jsonl. The server
+stops by itself after a bounded number of requests, a bounded lifetime, or when its parent
+goes away.
+
+With --detach it serves in the background for a run of tests that cannot start it
+themselves (the Windows tests under Wine), until --stop or its lifetime ends.
 """
 import argparse
 import json
 import os
+import signal
 import ssl
 import subprocess
 import threading
@@ -66,12 +72,13 @@ class Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         self.record()
         path, _, query = self.path.partition("?")
-        parts = path.split("/", 2)
-        case = parts[1] if len(parts) == 3 else ""
-        if len(parts) != 3 or parts[2] != FEED_PATH:
+        prefix, found, rest = path.rpartition("/" + FEED_PATH)
+        segments = prefix.split("/")[1:]
+        if not found or rest or not 1 <= len(segments) <= 2 or not all(segments):
             return self.send(404, b"{}")
+        case = segments[-1]
         port = self.server.server_address[1]
-        root = "https://127.0.0.1:%d/%s/" % (port, case)
+        root = "https://127.0.0.1:%d%s/" % (port, prefix)
         newer = feed(root, "1.0.13")
         if case == "newer":
             self.send(200, newer)
@@ -124,12 +131,53 @@ def serve(cert, key):
     return server
 
 
+def stop(d):
+    pid_file = os.path.join(d, "pid")
+    try:
+        with open(pid_file) as f:
+            os.kill(int(f.read()), signal.SIGTERM)
+        os.remove(pid_file)
+    except (OSError, ValueError):
+        pass  # already gone
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--dir", required=True)
+    ap.add_argument("--detach", action="store_true", help="serve in the background once ready")
+    ap.add_argument("--lifetime", type=float, default=MAX_LIFETIME_S, help="seconds before it stops by itself")
+    ap.add_argument("--stop", action="store_true", help="stop the detached server of --dir")
     args = ap.parse_args()
-    d = args.dir
+    d = os.path.abspath(args.dir)
+    if args.stop:
+        return stop(d)
     os.makedirs(d, exist_ok=True)
+    ready = os.path.join(d, "ready.json")
+    for stale in (ready, os.path.join(d, "pid")):
+        if os.path.exists(stale):
+            os.remove(stale)
+
+    if args.detach:
+        # The caller (a ctest fixture) waits for ready.json; ctest itself waits for the
+        # output pipes, so the server keeps none of them.
+        if os.fork() > 0:
+            deadline = time.monotonic() + 30
+            while not os.path.exists(ready) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            if not os.path.exists(ready):
+                raise SystemExit("feed server did not start")
+            with open(ready) as f:
+                print("feed server ready:", f.read())
+            return
+        os.setsid()
+        log = os.open(os.path.join(d, "server.log"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC)
+        null = os.open(os.devnull, os.O_RDONLY)
+        os.dup2(null, 0)
+        os.dup2(log, 1)
+        os.dup2(log, 2)
+        with open(os.path.join(d, "pid"), "w") as f:
+            f.write(str(os.getpid()))
+
     subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "make_test_certs.sh"), d],
                    check=True, timeout=30)
     state["log"] = os.path.join(d, "requests.jsonl")
@@ -138,7 +186,6 @@ def main():
     good = serve(os.path.join(d, "server.pem"), os.path.join(d, "server.key"))
     rogue = serve(os.path.join(d, "rogue.pem"), os.path.join(d, "rogue.key"))
 
-    ready = os.path.join(d, "ready.json")
     with open(ready + ".tmp", "w") as f:
         json.dump({"port": good.server_address[1], "roguePort": rogue.server_address[1],
                    "ca": os.path.join(d, "ca.pem")}, f)
@@ -146,7 +193,7 @@ def main():
 
     parent = os.getppid()
     started = time.monotonic()
-    while (time.monotonic() - started < MAX_LIFETIME_S and os.getppid() == parent
+    while (time.monotonic() - started < args.lifetime and (args.detach or os.getppid() == parent)
            and state["requests"] < MAX_REQUESTS):
         time.sleep(0.2)
     good.shutdown()

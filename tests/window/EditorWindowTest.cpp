@@ -1,0 +1,197 @@
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// Where the test's photographs go, for a person to look at.
+juce::File outputFolder()
+{
+    auto base = juce::SystemStats::getEnvironmentVariable ("TAMLO_TEST_OUTPUT", {});
+    auto dir = (base.isNotEmpty() ? juce::File (base) : juce::File::getSpecialLocation (juce::File::tempDirectory))
+                   .getChildFile ("editor-window");
+    dir.createDirectory();
+    return dir;
+}
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// Runs a desktop tool while the message loop keeps the plug-in's window alive and responsive.
+bool runTool (const juce::StringArray& command, int timeoutMs = 20000)
+{
+    juce::ChildProcess tool;
+    if (! tool.start (command, 0))
+        return false;
+
+    for (int waited = 0; tool.isRunning() && waited < timeoutMs; waited += 20)
+        pump (20);
+
+    return ! tool.isRunning() && tool.getExitCode() == 0;
+}
+
+// The screen's top-left corner, where the window sits, as a picture.
+juce::Image photograph (const juce::String& name, int width, int height)
+{
+    const auto file = outputFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    const auto geometry = juce::String (width) + "x" + juce::String (height) + "+0+0";
+    if (! runTool ({ "import", "-window", "root", "-crop", geometry, "+repage", file.getFullPathName() }))
+        return {};
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+// Host-side record of what the plug-in announces: gesture begins and ends and value changes.
+struct HostEvents : juce::AudioProcessorListener
+{
+    struct Event
+    {
+        char kind; // 'b'egin, 'v'alue, 'e'nd
+        int index;
+    };
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { add ('v', index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add ('b', index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add ('e', index); }
+
+    void add (char kind, int index)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        events.push_back ({ kind, index });
+    }
+
+    std::vector<Event> take()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return std::exchange (events, {});
+    }
+
+    std::mutex mutex;
+    std::vector<Event> events;
+};
+
+// Gestures in order, each a begin, its own value changes and an end, with nothing between.
+std::vector<int> gestureSequence (const std::vector<HostEvents::Event>& events, std::string& problem)
+{
+    std::vector<int> gestures;
+    int open = -1;
+    for (const auto& e : events)
+    {
+        if (e.kind == 'b')
+        {
+            if (open >= 0)
+                problem = "gesture on " + std::to_string (e.index) + " began inside " + std::to_string (open);
+            open = e.index;
+        }
+        else if (e.kind == 'e')
+        {
+            if (open != e.index)
+                problem = "gesture on " + std::to_string (e.index) + " ended without its begin";
+            gestures.push_back (e.index);
+            open = -1;
+        }
+        else if (open != e.index)
+        {
+            problem = "value of " + std::to_string (e.index) + " changed outside its gesture";
+        }
+    }
+    if (open >= 0)
+        problem = "gesture on " + std::to_string (open) + " never ended";
+    return gestures;
+}
+
+class EditorWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The editor's preference files go to a private folder, never the user's.
+        prefs = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("tamlo-editor-window-" + juce::String::toHexString (juce::Random().nextInt64()));
+        prefs.createDirectory();
+        setenv ("VESKARO_UI_PREFS_DIR", prefs.getFullPathName().toRawUTF8(), 1);
+
+        auto loaded = tamlohost::loadPlugin();
+        ASSERT_NE (loaded.instance, nullptr) << loaded.error;
+        plugin = std::move (loaded.instance);
+        plugin->prepareToPlay (48000.0, 512);
+
+        editor.reset (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pump (1500);
+    }
+
+    void TearDown() override
+    {
+        editor = nullptr;
+        pump (200);
+        if (plugin != nullptr)
+            plugin->releaseResources();
+        plugin = nullptr;
+        prefs.deleteRecursively();
+    }
+
+    juce::File prefs;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F (EditorWindow, OpensAtItsDefaultSizeAndDraws)
+{
+    EXPECT_EQ (editor->getWidth(), 940);
+    EXPECT_EQ (editor->getHeight(), 600);
+
+    const auto shot = photograph ("default-window", editor->getWidth(), editor->getHeight());
+    ASSERT_TRUE (shot.isValid()) << "screenshot failed";
+
+    std::map<juce::uint32, int> colours;
+    for (int y = 0; y < shot.getHeight(); y += 3)
+        for (int x = 0; x < shot.getWidth(); x += 3)
+            ++colours[shot.getPixelAt (x, y).getARGB()];
+
+    int mostCommon = 0;
+    for (const auto& [colour, count] : colours)
+        mostCommon = std::max (mostCommon, count);
+    const int samples = (shot.getWidth() / 3 + 1) * (shot.getHeight() / 3 + 1);
+
+    EXPECT_GT (colours.size(), 50u) << "the window looks blank";
+    EXPECT_LT (mostCommon, samples * 9 / 10) << "one colour covers nearly the whole window";
+}
+
+// A double-click in the middle of the graph adds a Bell in the first free slot. The host must see
+// every parameter change of that edit as its own begin / value / end gesture.
+TEST_F (EditorWindow, DoubleClickAddsABandWithOneGesturePerChange)
+{
+    HostEvents host;
+    plugin->addListener (&host);
+
+    const auto graphCentre = editor->getScreenBounds().getTopLeft() + juce::Point<int> (12 + 916 / 2, 50 + 482 / 2);
+    ASSERT_TRUE (runTool ({ "xdotool", "mousemove", juce::String (graphCentre.x), juce::String (graphCentre.y),
+                            "click", "--repeat", "2", "--delay", "80", "1" }));
+    pump (1000);
+    plugin->removeListener (&host);
+
+    std::string problem;
+    const auto gestures = gestureSequence (host.take(), problem);
+    EXPECT_TRUE (problem.empty()) << problem;
+
+    // Band 1: enabled, type, channel, frequency, gain, Q and slope reset, then the frequency and
+    // gain of the clicked point, then the type and channel of the zone (a Bell, on both channels).
+    const std::vector<int> expected { 0, 1, 2, 3, 4, 5, 40, 3, 4, 1, 2 };
+    EXPECT_EQ (gestures, expected);
+    EXPECT_EQ (plugin->getParameters()[0]->getValue(), 1.0f) << "band 1 is on";
+
+    photograph ("after-double-click", editor->getWidth(), editor->getHeight());
+}
