@@ -17,10 +17,13 @@ trap 'rm -rf "$work"' EXIT
 
 # A private sources list with the system's own Debian mirror, so that the system's apt
 # configuration stays untouched.
-mirror="$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)"
-if [ -z "$mirror" ]; then
+mirror=""
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    mirror="$(sed -n 's/^URIs:[[:space:]]*//p' /etc/apt/sources.list.d/debian.sources | head -n1)"
+fi
+if [ -z "$mirror" ] && [ -f /etc/apt/sources.list ]; then
     mirror="$(awk '$1 == "deb" && $0 ~ /bookworm/ { for (i = 2; i <= NF; ++i) if ($i ~ /^https?:/) { print $i; exit } }' \
-        /etc/apt/sources.list 2>/dev/null || true)"
+        /etc/apt/sources.list || true)"
 fi
 mirror="${mirror:-http://deb.debian.org/debian}"
 mkdir -p "$work/lists/partial" "$work/parts" "$work/src"
