@@ -5,7 +5,6 @@
 #include "engine/SafeXml.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace orvektamlo
 {
@@ -37,21 +36,14 @@ juce::Array<juce::File> gatherUserFiles (const juce::File& userFolder)
     return files;
 }
 
-// Parsed from memory after the same checks as a preset load: text that would trip the XML
-// parser is refused, and with no file as input source no external entity is ever opened.
+// Parsed from memory after the same checks as a preset load.
 std::unique_ptr<juce::XmlElement> parseListedFile (const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || data.getSize() > (size_t) maxPresetFileBytes
-        || ! isParsableXmlText (data.getData(), data.getSize()))
+    if (! file.loadFileAsData (data) || data.getSize() > (size_t) maxPresetFileBytes)
         return {};
 
-    auto* text = static_cast<const char*> (data.getData());
-    auto size = data.getSize();
-    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
-        text += 3, size -= 3;
-
-    return juce::XmlDocument::parse (juce::String::fromUTF8 (text, (int) size));
+    return parseOutsideXml (data.getData(), data.getSize());
 }
 
 // The name a user file is listed under, or nothing when the file cannot be a preset.

@@ -2,8 +2,6 @@
 #include "PresetRules.h"
 #include "SafeXml.h"
 
-#include <cstring>
-
 #include <cmath>
 
 namespace orvektamlo
@@ -81,17 +79,7 @@ std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
     if (in.readIntoMemoryBlock (data, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
         return {};
 
-    if (! isParsableXmlText (data.getData(), data.getSize()))
-        return {};
-
-    // Decoded as UTF-8 here: the framework's guessing decoder reads past a lone byte-order mark.
-    auto* text = static_cast<const char*> (data.getData());
-    auto size = data.getSize();
-    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
-        text += 3, size -= 3;
-
-    // A text document: no input source, so no external entity is ever opened.
-    return juce::XmlDocument::parse (juce::String::fromUTF8 (text, (int) size));
+    return parseOutsideXml (data.getData(), data.getSize());
 }
 
 // juce::File::replaceWithText ignores a failed or short write and then moves the truncated file

@@ -45,4 +45,19 @@ inline bool isParsableXmlText (const void* data, size_t size)
     return true;
 }
 
+// Parses outside text that passed the checks above, decoded as UTF-8 here: the framework's
+// guessing decoder reads past a lone byte-order mark. With no file as the input source, no
+// external entity is ever opened.
+inline std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t size)
+{
+    if (! isParsableXmlText (data, size))
+        return {};
+
+    auto* text = static_cast<const char*> (data);
+    if (size >= 3 && std::memcmp (text, "\xef\xbb\xbf", 3) == 0)
+        text += 3, size -= 3;
+
+    return juce::XmlDocument::parse (juce::String::fromUTF8 (text, (int) size));
+}
+
 } // namespace orvektamlo

@@ -68,7 +68,9 @@ TEST_F (EditorTest, ComponentsCarryTheirCaptionsIdsAndTooltips)
     {
         SCOPED_TRACE (row.id + juce::String (" / ") + (row.caption != nullptr ? row.caption : ""));
         if (row.caption != nullptr)
+        {
             EXPECT_EQ (dynamic_cast<juce::Button*> (row.component)->getButtonText(), row.caption);
+        }
         EXPECT_EQ (row.component->getComponentID(), row.id);
         EXPECT_EQ (tooltipOf (row.component), row.tooltip);
     }

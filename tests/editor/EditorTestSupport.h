@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessagePump.h"
+
 #include "editor/Editor.h"
 #include "editor/EditorServices.h"
 #include "engine/Processor.h"
@@ -12,11 +14,6 @@
 #include <memory>
 #include <vector>
 
-namespace juce
-{
-// The toolkit's own one-message pump; runs posted messages without a modal loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace editortest
 {
@@ -49,12 +46,7 @@ inline void setEnv (const char* name, const char* value)
         ::unsetenv (name);
 }
 
-inline void pumpMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
+inline void pumpMessages() { tamlotest::pumpPendingMessages(); }
 
 // A button click as the toolkit delivers it: posted, then run by the message loop.
 inline void click (juce::Button& button)

@@ -35,11 +35,6 @@ void writeFile (const juce::File& file, const juce::String& text)
     file.replaceWithText (text);
 }
 
-const juce::MessageBoxOptions& lastBox()
-{
-    return outside().boxes.back().options;
-}
-
 void expectPresetMessage (const juce::String& text)
 {
     ASSERT_FALSE (outside().boxes.empty());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MessagePump.h"
+
 #include "editor/BandCard.h"
 #include "editor/Graph.h"
 #include "engine/Processor.h"
@@ -13,11 +15,6 @@
 #include <memory>
 #include <vector>
 
-namespace juce
-{
-// The toolkit's one-message pump: runs posted calls without a modal loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace graphtest
 {
@@ -121,19 +118,7 @@ inline int colourDistance (juce::Colour a, juce::Colour b)
          + std::abs ((int) a.getBlue() - (int) b.getBlue());
 }
 
-// Runs posted messages until the condition holds (or, without one, for the whole time).
-inline bool pumpMessages (int timeoutMs, const std::function<bool()>& done = {})
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        if (done && done())
-            return true;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return done && done();
-}
+inline bool pumpMessages (int timeoutMs, const std::function<bool()>& done = {}) { return tamlotest::pumpMessagesUntil (timeoutMs, done); }
 
 // Points of a path's line segments, in order.
 inline std::vector<juce::Point<float>> pathPoints (const juce::Path& path)

@@ -1,16 +1,13 @@
 #pragma once
 
+#include "support/MessagePump.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <functional>
 
-namespace juce
-{
-// The toolkit's own one-message pump; used to run real timers without modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace uikittest
 {
@@ -65,19 +62,7 @@ inline int maxAlpha (const juce::Image& image)
     return best;
 }
 
-// Pumps the message queue for the given time, or until the condition holds.
-inline bool pumpMessagesUntil (int timeoutMs, const std::function<bool()>& done = {})
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-    {
-        if (done && done())
-            return true;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return done && done();
-}
+using tamlotest::pumpMessagesUntil;
 
 // Sets an environment variable for one scope and restores what was there before.
 class ScopedEnv
