@@ -1,3 +1,4 @@
+#include "DesktopTools.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -9,44 +10,7 @@
 
 namespace
 {
-// Where the test's photographs go, for a person to look at.
-juce::File outputFolder()
-{
-    auto base = juce::SystemStats::getEnvironmentVariable ("TAMLO_TEST_OUTPUT", {});
-    auto dir = (base.isNotEmpty() ? juce::File (base) : juce::File::getSpecialLocation (juce::File::tempDirectory))
-                   .getChildFile ("editor-window");
-    dir.createDirectory();
-    return dir;
-}
-
-void pump (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Runs a desktop tool while the message loop keeps the plug-in's window alive and responsive.
-bool runTool (const juce::StringArray& command, int timeoutMs = 20000)
-{
-    juce::ChildProcess tool;
-    if (! tool.start (command, 0))
-        return false;
-
-    for (int waited = 0; tool.isRunning() && waited < timeoutMs; waited += 20)
-        pump (20);
-
-    return ! tool.isRunning() && tool.getExitCode() == 0;
-}
-
-// The screen's top-left corner, where the window sits, as a picture.
-juce::Image photograph (const juce::String& name, int width, int height)
-{
-    const auto file = outputFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    const auto geometry = juce::String (width) + "x" + juce::String (height) + "+0+0";
-    if (! runTool ({ "import", "-window", "root", "-crop", geometry, "+repage", file.getFullPathName() }))
-        return {};
-    return juce::ImageFileFormat::loadFrom (file);
-}
+using desktoptools::pump;
 
 // Host-side record of what the plug-in announces: gesture begins and ends and value changes.
 struct HostEvents : juce::AudioProcessorListener
@@ -117,7 +81,8 @@ protected:
         prefs = juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile ("tamlo-editor-window-" + juce::String::toHexString (juce::Random().nextInt64()));
         prefs.createDirectory();
-        setenv ("VESKARO_UI_PREFS_DIR", prefs.getFullPathName().toRawUTF8(), 1);
+        desktoptools::setEnvironment ("VESKARO_UI_PREFS_DIR", prefs.getFullPathName());
+        desktoptools::setEnvironment ("ORVEK_DISABLE_UPDATE_CHECKS", "1");
 
         auto loaded = tamlohost::loadPlugin();
         ASSERT_NE (loaded.instance, nullptr) << loaded.error;
@@ -153,7 +118,7 @@ TEST_F (EditorWindow, OpensAtItsDefaultSizeAndDraws)
     EXPECT_EQ (editor->getWidth(), 940);
     EXPECT_EQ (editor->getHeight(), 600);
 
-    const auto shot = photograph ("default-window", editor->getWidth(), editor->getHeight());
+    const auto shot = desktoptools::photograph ("default-window", editor->getScreenBounds());
     ASSERT_TRUE (shot.isValid()) << "screenshot failed";
 
     std::map<juce::uint32, int> colours;
@@ -178,8 +143,7 @@ TEST_F (EditorWindow, DoubleClickAddsABandWithOneGesturePerChange)
     plugin->addListener (&host);
 
     const auto graphCentre = editor->getScreenBounds().getTopLeft() + juce::Point<int> (12 + 916 / 2, 50 + 482 / 2);
-    ASSERT_TRUE (runTool ({ "xdotool", "mousemove", juce::String (graphCentre.x), juce::String (graphCentre.y),
-                            "click", "--repeat", "2", "--delay", "80", "1" }));
+    ASSERT_TRUE (desktoptools::doubleClickAt (graphCentre));
     pump (1000);
     plugin->removeListener (&host);
 
@@ -193,5 +157,5 @@ TEST_F (EditorWindow, DoubleClickAddsABandWithOneGesturePerChange)
     EXPECT_EQ (gestures, expected);
     EXPECT_EQ (plugin->getParameters()[0]->getValue(), 1.0f) << "band 1 is on";
 
-    photograph ("after-double-click", editor->getWidth(), editor->getHeight());
+    desktoptools::photograph ("after-double-click", editor->getScreenBounds());
 }

@@ -1,0 +1,141 @@
+#include "DesktopTools.h"
+
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <cstdlib>
+#endif
+
+namespace desktoptools
+{
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::File outputFolder()
+{
+    const auto base = juce::SystemStats::getEnvironmentVariable ("TAMLO_TEST_OUTPUT", {});
+    auto dir = (base.isNotEmpty() ? juce::File (base) : juce::File::getSpecialLocation (juce::File::tempDirectory))
+                   .getChildFile ("editor-window");
+    dir.createDirectory();
+    return dir;
+}
+
+void setEnvironment (const char* name, const juce::String& value)
+{
+   #if JUCE_WINDOWS
+    _putenv_s (name, value.toRawUTF8());
+   #else
+    setenv (name, value.toRawUTF8(), 1);
+   #endif
+}
+
+namespace
+{
+juce::Image saved (const juce::Image& image, const juce::String& name)
+{
+    if (image.isValid())
+    {
+        const auto file = outputFolder().getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    return image;
+}
+
+#if ! JUCE_WINDOWS
+// Runs a desktop tool while the message loop goes on.
+bool runTool (const juce::StringArray& command, int timeoutMs = 20000)
+{
+    juce::ChildProcess tool;
+    if (! tool.start (command, 0))
+        return false;
+
+    for (int waited = 0; tool.isRunning() && waited < timeoutMs; waited += 20)
+        pump (20);
+
+    return ! tool.isRunning() && tool.getExitCode() == 0;
+}
+#else
+void sendButton (DWORD flags)
+{
+    INPUT input {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput (1, &input, sizeof (input));
+}
+#endif
+} // namespace
+
+#if JUCE_WINDOWS
+juce::Image photograph (const juce::String& name, juce::Rectangle<int> area)
+{
+    HDC screen = GetDC (nullptr);
+    HDC memory = CreateCompatibleDC (screen);
+    HBITMAP bitmap = CreateCompatibleBitmap (screen, area.getWidth(), area.getHeight());
+    auto* previous = SelectObject (memory, bitmap);
+    BitBlt (memory, 0, 0, area.getWidth(), area.getHeight(), screen, area.getX(), area.getY(), SRCCOPY);
+    SelectObject (memory, previous);
+
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof (info.bmiHeader);
+    info.bmiHeader.biWidth = area.getWidth();
+    info.bmiHeader.biHeight = -area.getHeight(); // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    juce::HeapBlock<juce::uint32> pixels ((size_t) (area.getWidth() * area.getHeight()));
+    const bool ok = GetDIBits (memory, bitmap, 0, (UINT) area.getHeight(), pixels.get(), &info, DIB_RGB_COLORS) != 0;
+
+    DeleteObject (bitmap);
+    DeleteDC (memory);
+    ReleaseDC (nullptr, screen);
+
+    if (! ok)
+        return {};
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            image.setPixelAt (x, y, juce::Colour (pixels[(size_t) (y * area.getWidth() + x)] | 0xff000000u));
+
+    return saved (image, name);
+}
+
+bool doubleClickAt (juce::Point<int> p)
+{
+    if (! SetCursorPos (p.x, p.y))
+        return false;
+
+    pump (150);
+    for (int click = 0; click < 2; ++click)
+    {
+        sendButton (MOUSEEVENTF_LEFTDOWN);
+        pump (20);
+        sendButton (MOUSEEVENTF_LEFTUP);
+        pump (80);
+    }
+    return true;
+}
+#else
+juce::Image photograph (const juce::String& name, juce::Rectangle<int> area)
+{
+    const auto file = outputFolder().getChildFile (name + ".png");
+    file.deleteFile();
+    const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
+                        + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY());
+    if (! runTool ({ "import", "-window", "root", "-crop", geometry, "+repage", file.getFullPathName() }))
+        return {};
+    return juce::ImageFileFormat::loadFrom (file);
+}
+
+bool doubleClickAt (juce::Point<int> p)
+{
+    return runTool ({ "xdotool", "mousemove", juce::String (p.x), juce::String (p.y),
+                      "click", "--repeat", "2", "--delay", "80", "1" });
+}
+#endif
+} // namespace desktoptools
