@@ -67,10 +67,27 @@ juce::var sizeObject (const Size& size)
     return object;
 }
 
+// juce::File::replaceWithText ignores a failed or short write, so a full disk would put a
+// truncated record in place and count as saved; the temporary file is checked in full first.
 bool writeThroughTemporary (const juce::File& target, const juce::String& text)
 {
+    const auto bytes = text.toUTF8();
+    const auto numBytes = bytes.sizeInBytes() - 1;
+
     juce::TemporaryFile temp (target);
-    return temp.getFile().replaceWithText (text) && temp.overwriteTargetFileWithTemporary();
+    {
+        juce::FileOutputStream out (temp.getFile());
+        if (! out.openedOk() || ! out.write (bytes.getAddress(), numBytes))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    if (temp.getFile().getSize() != (juce::int64) numBytes)
+        return false;
+
+    return temp.overwriteTargetFileWithTemporary();
 }
 } // namespace
 

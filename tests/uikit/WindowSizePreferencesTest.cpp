@@ -12,6 +12,9 @@
   #define NOMINMAX
  #endif
  #include <windows.h>
+#else
+ #include <csignal>
+ #include <sys/resource.h>
 #endif
 
 using veskaroui::WindowSizePreferences;
@@ -172,25 +175,21 @@ TEST_F (WindowSizeFixture, SizeAnotherWindowRecordedOnlyUpdatesLastSeen)
     b.stopTimer();
 }
 
-TEST_F (WindowSizeFixture, SavesTwoHundredFiftyMsAfterTheLastChange)
+TEST_F (WindowSizeFixture, EveryChangeArmsTheSaveTimerAndItsCallbackSaves)
 {
+    // Driven through the timer's own callback: the 250 ms countdown itself is JUCE's.
     WindowSizePreferences prefs ("Timed");
     prefs.setInitialSize (940, 600, 0);
     prefs.recordSize (1000, 640, 0);
+    EXPECT_TRUE (prefs.isTimerRunning());
     EXPECT_EQ (prefs.getTimerInterval(), 250);
 
-    uikittest::pumpMessagesUntil (120);
-    prefs.recordSize (1020, 650, 0);               // restarts the countdown
-    const auto lastChange = juce::Time::getMillisecondCounterHiRes();
+    prefs.recordSize (1020, 650, 0);
+    EXPECT_TRUE (prefs.isTimerRunning());
+    EXPECT_EQ (prefs.getTimerInterval(), 250);
+    EXPECT_FALSE (file ("Timed").exists()) << "nothing is written before the timer fires";
 
-    uikittest::pumpMessagesUntil (150);
-    EXPECT_FALSE (file ("Timed").exists()) << "not within 250 ms of the last change";
-
-    ASSERT_TRUE (uikittest::pumpMessagesUntil (3000, [&] { return file ("Timed").exists(); }));
-    // JUCE's timer thread wakes at least every 100 ms and takes the whole time since its last
-    // wake off a restarted countdown, so the save may come up to 100 ms early (seen under Wine).
-    // Without the restart it would come 130 ms after the last change.
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastChange, 150.0);
+    prefs.timerCallback();
     EXPECT_FALSE (prefs.isTimerRunning());
     EXPECT_FALSE (prefs.getStore().dirty);
     EXPECT_TRUE (file ("Timed").loadFileAsString().contains (R"("width": 1020, "height": 650)"));
@@ -274,6 +273,38 @@ TEST_F (WindowSizeFixture, UnreplaceableTargetIsRetriedAtDestruction)
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_TRUE (target.loadFileAsString().contains (R"("width": 1000, "height": 640, "mode": 0)"));
 }
+
+#if ! JUCE_WINDOWS
+// A short write (the process file-size limit, which binds root too) must neither replace the
+// file nor count as saved.
+TEST_F (WindowSizeFixture, ShortWriteKeepsTheOldFileAndTheChangePending)
+{
+    const auto target = file ("Short");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    WindowSizePreferences prefs ("Short");
+    prefs.setInitialSize (940, 600, 0);
+    prefs.recordSize (1000, 640, 0);
+
+    rlimit old {};
+    getrlimit (RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 40;                          // the record is about 100 bytes
+    setrlimit (RLIMIT_FSIZE, &small);
+    prefs.timerCallback();
+    setrlimit (RLIMIT_FSIZE, &old);
+    std::signal (SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE (prefs.getStore().dirty);
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    EXPECT_EQ (filesBesides (target), 0) << "no temporary file left behind";
+
+    prefs.save();                                 // retried once writing works again
+    EXPECT_FALSE (prefs.getStore().dirty);
+    EXPECT_TRUE (target.loadFileAsString().contains (R"("width": 1000, "height": 640, "mode": 0)"));
+}
+#endif
 
 TEST_F (WindowSizeFixture, AbsoluteVariableFolderIsCreatedRelativeIsIgnored)
 {
