@@ -164,6 +164,35 @@ TEST_F (EditorTest, ClosingStopsTheAnalyzerFeedAndRemovesTheCard)
     EXPECT_FALSE (processor->analyzerActive.load());
 }
 
+TEST_F (EditorTest, ClosingWithOpenMenusDropsTheirResults)
+{
+    auto& e = open();
+    e.addToDesktop (0);
+    e.setVisible (true);
+    processor->resetBand (0, true);
+    e.graph.showCard (0, { 200.0f, 150.0f });
+
+    e.settingsMenu();
+    e.presetMenu();
+    e.graph.showBandMenu (0, e.graph.getScreenPosition() + juce::Point<int> (100, 100));
+    pumpMessages();
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << "the menus were really open";
+    pumpMessages();
+
+    // Reopen them, then close the editor under them: the dismissals arrive after it has gone.
+    e.settingsMenu();
+    e.presetMenu();
+    e.graph.showBandMenu (-1, e.graph.getScreenPosition() + juce::Point<int> (100, 100));
+    pumpMessages();
+    const auto undoBefore = processor->undoManager.getNumActionsInCurrentTransaction();
+    editor.reset();
+    pumpMessages();
+
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), undoBefore);
+    EXPECT_TRUE (outside().boxes.empty());
+}
+
 TEST_F (EditorTest, DefaultUrlOpenerOpensOnlyTheMakersSite)
 {
     const struct
