@@ -105,13 +105,13 @@ juce::Image photograph (const juce::String& name, juce::Rectangle<int> area)
     return saved (image, name);
 }
 
-bool doubleClickAt (juce::Point<int> p)
+static bool clicksAt (juce::Point<int> p, int clicks)
 {
     if (! SetCursorPos (p.x, p.y))
         return false;
 
     pump (150);
-    for (int click = 0; click < 2; ++click)
+    for (int click = 0; click < clicks; ++click)
     {
         sendButton (MOUSEEVENTF_LEFTDOWN);
         pump (20);
@@ -120,6 +120,9 @@ bool doubleClickAt (juce::Point<int> p)
     }
     return true;
 }
+
+bool clickAt (juce::Point<int> p) { return clicksAt (p, 1); }
+bool doubleClickAt (juce::Point<int> p) { return clicksAt (p, 2); }
 #else
 juce::Image photograph (const juce::String& name, juce::Rectangle<int> area)
 {
@@ -132,10 +135,13 @@ juce::Image photograph (const juce::String& name, juce::Rectangle<int> area)
     return juce::ImageFileFormat::loadFrom (file);
 }
 
-bool doubleClickAt (juce::Point<int> p)
+static bool clicksAt (juce::Point<int> p, int clicks)
 {
     return runTool ({ "xdotool", "mousemove", juce::String (p.x), juce::String (p.y),
-                      "click", "--repeat", "2", "--delay", "80", "1" });
+                      "click", "--repeat", juce::String (clicks), "--delay", "80", "1" });
 }
+
+bool clickAt (juce::Point<int> p) { return clicksAt (p, 1); }
+bool doubleClickAt (juce::Point<int> p) { return clicksAt (p, 2); }
 #endif
 } // namespace desktoptools

@@ -12,7 +12,8 @@ void pump (int milliseconds);
 // The screen area as a picture, also saved as <name>.png in the tests' output folder.
 juce::Image photograph (const juce::String& name, juce::Rectangle<int> screenArea);
 
-// A real double-click of the left button at a screen position.
+// A real click, or double-click, of the left button at a screen position.
+bool clickAt (juce::Point<int> screenPosition);
 bool doubleClickAt (juce::Point<int> screenPosition);
 
 // Sets an environment variable of this process.

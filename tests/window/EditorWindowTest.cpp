@@ -159,3 +159,29 @@ TEST_F (EditorWindow, DoubleClickAddsABandWithOneGesturePerChange)
 
     desktoptools::photograph ("after-double-click", editor->getScreenBounds());
 }
+
+// The header's ">" steps from "Init" to the next factory preset. Loading it resets and hides
+// every band, gives the preset's bands their settings and sets output and bypass: each change
+// reaches the host as its own gesture.
+TEST_F (EditorWindow, NextPresetLoadsWithOneGesturePerChange)
+{
+    HostEvents host;
+    plugin->addListener (&host);
+
+    // ">" sits at x = P + 288 with the preset box P = 940 - 770 = 170 wide, 24 x 28 at y = 10.
+    const auto nextButton = editor->getScreenBounds().getTopLeft() + juce::Point<int> (170 + 288 + 12, 10 + 14);
+    ASSERT_TRUE (desktoptools::clickAt (nextButton));
+    pump (1000);
+    plugin->removeListener (&host);
+
+    std::string problem;
+    const auto gestures = gestureSequence (host.take(), problem);
+    EXPECT_TRUE (problem.empty()) << problem;
+
+    ASSERT_GE (gestures.size(), 6u * 8u + 2u);
+    const std::vector<int> firstBand { 0, 1, 2, 3, 4, 5, 40, 0 };
+    EXPECT_EQ (std::vector<int> (gestures.begin(), gestures.begin() + 8), firstBand) << "band 1 reset, then switched off";
+    EXPECT_EQ (std::vector<int> (gestures.end() - 2, gestures.end()), (std::vector<int> { 36, 37 })) << "output and bypass last";
+
+    desktoptools::photograph ("after-next-preset", editor->getScreenBounds());
+}
