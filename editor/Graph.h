@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/SpectrumAnalyzer.h"
+#include "editor/GraphSpectrumAnalyzer.h"
 #include "engine/BandFilter.h"
 #include "engine/BandModel.h"
 

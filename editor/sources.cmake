@@ -12,9 +12,9 @@ target_sources(VeskaroEqTamlo PRIVATE
     editor/GraphMouse.cpp
     editor/GraphPaint.cpp
     editor/GraphSpectrum.cpp
+    editor/GraphSpectrumAnalyzer.cpp
     editor/Logo.cpp
     editor/PresetMenu.cpp
     editor/RenderedImageCache.cpp
     editor/SettingsMenu.cpp
-    editor/SpectrumAnalyzer.cpp
     editor/TamloTheme.cpp)

@@ -1,4 +1,4 @@
-#include "editor/SpectrumAnalyzer.h"
+#include "editor/GraphSpectrumAnalyzer.h"
 
 #include <algorithm>
 #include <cmath>
