@@ -186,9 +186,14 @@ TEST_F (EditorTest, ClosingWithOpenMenusDropsTheirResults)
     pumpMessages();
     const auto undoBefore = processor->undoManager.getNumActionsInCurrentTransaction();
     editor.reset();
-    pumpMessages();
 
-    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    // The menu windows are deleted by posted messages, which may wait on the X server under
+    // load: every window on the desktop, the editor's and the menus', must be gone in time.
+    const bool closed = tamlotest::pumpMessagesUntil (5000, [] {
+        return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
+            && juce::Desktop::getInstance().getNumComponents() == 0;
+    });
+    EXPECT_TRUE (closed) << "a menu outlived the editor";
     EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), undoBefore);
     EXPECT_TRUE (outside().boxes.empty());
 }

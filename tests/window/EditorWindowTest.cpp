@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -30,6 +31,12 @@ struct HostEvents : juce::AudioProcessorListener
     {
         const std::lock_guard<std::mutex> lock (mutex);
         events.push_back ({ kind, index });
+    }
+
+    size_t count()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return events.size();
     }
 
     std::vector<Event> take()
@@ -107,6 +114,34 @@ protected:
         prefs.deleteRecursively();
     }
 
+    // Performs a user action and returns the gestures the host saw meanwhile, checked to be
+    // well formed (a problem fails the test).
+    std::vector<int> gesturesDuring (const std::function<bool()>& action)
+    {
+        HostEvents host;
+        plugin->addListener (&host);
+        const bool acted = action();
+
+        // Until the events have stopped for half a second (a loaded machine delivers late).
+        size_t seen = 0;
+        for (int quiet = 0, waited = 0; quiet < 5 && waited < 80; ++waited)
+        {
+            pump (100);
+            const auto now = host.count();
+            quiet = (now == seen && now > 0) ? quiet + 1 : 0;
+            seen = now;
+        }
+        plugin->removeListener (&host);
+
+        EXPECT_TRUE (acted) << "the input events could not be sent";
+        std::string problem;
+        const auto gestures = gestureSequence (host.take(), problem);
+        EXPECT_TRUE (problem.empty()) << problem;
+        return gestures;
+    }
+
+    juce::Point<int> onEditor (int x, int y) const { return editor->getScreenBounds().getTopLeft() + juce::Point<int> (x, y); }
+
     juce::File prefs;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -139,17 +174,8 @@ TEST_F (EditorWindow, OpensAtItsDefaultSizeAndDraws)
 // every parameter change of that edit as its own begin / value / end gesture.
 TEST_F (EditorWindow, DoubleClickAddsABandWithOneGesturePerChange)
 {
-    HostEvents host;
-    plugin->addListener (&host);
-
-    const auto graphCentre = editor->getScreenBounds().getTopLeft() + juce::Point<int> (12 + 916 / 2, 50 + 482 / 2);
-    ASSERT_TRUE (desktoptools::doubleClickAt (graphCentre));
-    pump (1000);
-    plugin->removeListener (&host);
-
-    std::string problem;
-    const auto gestures = gestureSequence (host.take(), problem);
-    EXPECT_TRUE (problem.empty()) << problem;
+    // The graph fills (12, 50, 916, 482) of a 940 x 600 window with both panels hidden.
+    const auto gestures = gesturesDuring ([&] { return desktoptools::doubleClickAt (onEditor (12 + 916 / 2, 50 + 482 / 2)); });
 
     // Band 1: enabled, type, channel, frequency, gain, Q and slope reset, then the frequency and
     // gain of the clicked point, then the type and channel of the zone (a Bell, on both channels).
@@ -165,18 +191,8 @@ TEST_F (EditorWindow, DoubleClickAddsABandWithOneGesturePerChange)
 // reaches the host as its own gesture.
 TEST_F (EditorWindow, NextPresetLoadsWithOneGesturePerChange)
 {
-    HostEvents host;
-    plugin->addListener (&host);
-
     // ">" sits at x = P + 288 with the preset box P = 940 - 770 = 170 wide, 24 x 28 at y = 10.
-    const auto nextButton = editor->getScreenBounds().getTopLeft() + juce::Point<int> (170 + 288 + 12, 10 + 14);
-    ASSERT_TRUE (desktoptools::clickAt (nextButton));
-    pump (1000);
-    plugin->removeListener (&host);
-
-    std::string problem;
-    const auto gestures = gestureSequence (host.take(), problem);
-    EXPECT_TRUE (problem.empty()) << problem;
+    const auto gestures = gesturesDuring ([&] { return desktoptools::clickAt (onEditor (170 + 288 + 12, 10 + 14)); });
 
     ASSERT_GE (gestures.size(), 6u * 8u + 2u);
     const std::vector<int> firstBand { 0, 1, 2, 3, 4, 5, 40, 0 };
