@@ -52,6 +52,7 @@ Editor::Editor (Processor& p, UrlOpener opener)
       graph (p, selectedBand, [this] (int band) { selectBand (band); })
 {
     StartupTrace trace;
+    analyzerValue = processor.parameters.getRawParameterValue ("analyzer");
     trace.stage ("members ready");
 
     // A theme chosen earlier in this instance wins over the saved default.

@@ -112,6 +112,8 @@ public:
     orvektamloupdates::Indicator updateIndicator;
     int lastUpdateChangeCount = 0;
     double lastUpdatePollMs = -1000.0;
+    // Looked up once: the timer reads it 30 times a second.
+    const std::atomic<float>* analyzerValue = nullptr;
     bool manualUpdateCheck = false;
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;

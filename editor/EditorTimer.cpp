@@ -22,8 +22,7 @@ void Editor::refreshTick (bool showing)
         return;
     }
 
-    const auto* analyzer = processor.parameters.getRawParameterValue ("analyzer");
-    processor.analyzerActive.store (analyzer != nullptr && analyzer->load() > 0.5f);
+    processor.analyzerActive.store (analyzerValue != nullptr && analyzerValue->load() > 0.5f);
 
     // The layout mirrors the flags into the toggles, so a difference means a host state changed them.
     if (controlsToggle.getToggleState() != processor.showBandControls.load()
