@@ -8,6 +8,8 @@ dir="$2"
 case "$action" in
     start)
         mkdir -p "$dir"
+        # A repeated start (ctest --repeat runs the fixture again) replaces the earlier server.
+        [ -f "$dir/pid" ] && kill "$(cat "$dir/pid")" 2>/dev/null || true
         rm -f "$dir/display" "$dir/display.tmp" "$dir/pid"
         # Numbers from 70 up: toolkits fall back to :0 when DISPLAY is unset, and a test without a
         # display must never reach this server. Xvfb takes its lock atomically, so a number that is
