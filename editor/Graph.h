@@ -16,9 +16,6 @@ namespace orvektamlo
 class Processor;
 class BandCard;
 
-// "band" + (band + 1) + "_" + suffix, for band 0-5.
-juce::String bandParameterId (int band, const char* suffix);
-
 // Product of the responses of the enabled bands that act on the channel; Stereo bands join a
 // Mid or Side channel unless focus is set. A Side channel of a mono signal is flat.
 std::complex<double> computeCombinedResponse (const BandSettings (&bandCache)[numBands],

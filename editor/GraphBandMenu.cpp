@@ -115,14 +115,14 @@ void Graph::handleBandMenuResult (int band, int itemId)
     processor.undoManager.beginNewTransaction ("Band menu");
 
     if (inRange (itemId, firstTypeItem, 5))
-        processor.setParameterValue (bandParameterId (band, "type"), (float) (itemId - firstTypeItem));
+        processor.setParameterValue (Processor::bandParameterId (band, "type"), (float) (itemId - firstTypeItem));
     else if (inRange (itemId, firstChannelItem, 3))
-        processor.setParameterValue (bandParameterId (band, "channel"), (float) (itemId - firstChannelItem));
+        processor.setParameterValue (Processor::bandParameterId (band, "channel"), (float) (itemId - firstChannelItem));
     else if (inRange (itemId, firstSlopeItem, 5))
     {
         // The band may have changed type while the menu was open.
         if (isCutType (processor.getBandSettings (band).type))
-            processor.setParameterValue (bandParameterId (band, "slope"), (float) (itemId - firstSlopeItem));
+            processor.setParameterValue (Processor::bandParameterId (band, "slope"), (float) (itemId - firstSlopeItem));
     }
     else if (itemId == editBandItem)
         showCard (band, getBandNodePosition (band));

@@ -19,11 +19,6 @@ constexpr float fortyHzFraction = 0.10034333f;      // ln 2 / ln 1000
 constexpr float sixteenKHzFraction = 0.96769667f;   // ln 800 / ln 1000
 } // namespace
 
-juce::String bandParameterId (int band, const char* suffix)
-{
-    return Processor::bandParameterId (band, suffix);
-}
-
 Graph::Graph (Processor& p, int& selected, std::function<void (int)> onSelect)
     : processor (p), selectedBand (selected), onSelectBand (std::move (onSelect)),
       analyzerValue (p.parameters.getRawParameterValue ("analyzer")),
@@ -147,8 +142,8 @@ int Graph::addBandAt (juce::Point<float> p, int type)
     if (index < 0)
         return -1;
 
-    processor.setParameterValue (bandParameterId (index, "type"), (float) type);
-    processor.setParameterValue (bandParameterId (index, "channel"), (float) channel);
+    processor.setParameterValue (Processor::bandParameterId (index, "type"), (float) type);
+    processor.setParameterValue (Processor::bandParameterId (index, "channel"), (float) channel);
     curvesDirty = true;
     return index;
 }

@@ -23,7 +23,7 @@ void Graph::beginDragGestures (bool begin)
 {
     for (const char* field : { "hz", "gain" })
     {
-        if (auto* p = processor.parameters.getParameter (bandParameterId (selected(), field)))
+        if (auto* p = processor.parameters.getParameter (Processor::bandParameterId (selected(), field)))
         {
             if (begin)
                 p->beginChangeGesture();
@@ -36,7 +36,7 @@ void Graph::beginDragGestures (bool begin)
 void Graph::toggleBandEnabled (int band)
 {
     const bool enabled = processor.getBandSettings (band).enabled;
-    processor.setParameterValue (bandParameterId (band, "enabled"), enabled ? 0.0f : 1.0f);
+    processor.setParameterValue (Processor::bandParameterId (band, "enabled"), enabled ? 0.0f : 1.0f);
 }
 
 void Graph::mouseDown (const juce::MouseEvent& e)
@@ -111,10 +111,10 @@ void Graph::mouseDrag (const juce::MouseEvent& e)
     const auto p = dragNodeStart + (e.position - dragStart) * factor;
     const int band = selected();
 
-    setParameterNormalised (bandParameterId (band, "hz"), xToFrequency (p.x));
+    setParameterNormalised (Processor::bandParameterId (band, "hz"), xToFrequency (p.x));
 
     if (! isCutType (processor.getBandSettings (band).type))
-        setParameterNormalised (bandParameterId (band, "gain"), yToDb (p.y));
+        setParameterNormalised (Processor::bandParameterId (band, "gain"), yToDb (p.y));
 
     updateHintText (e.position);
     curvesDirty = true;
@@ -207,7 +207,7 @@ bool Graph::wheelCutSlope (int band, const BandSettings& s, float deltaY)
         return false;
 
     processor.undoManager.beginNewTransaction ("Cut slope");
-    processor.setParameterValue (bandParameterId (band, "slope"), (float) slope);
+    processor.setParameterValue (Processor::bandParameterId (band, "slope"), (float) slope);
     return true;
 }
 
@@ -216,7 +216,7 @@ bool Graph::wheelQ (int band, const BandSettings& s, float deltaY, bool fine)
 {
     processor.undoManager.beginNewTransaction ("Band Q");
     const float q = juce::jlimit (0.1f, 12.0f, s.q * std::exp (deltaY * (fine ? 0.15f : 1.5f)));
-    processor.setParameterValue (bandParameterId (band, "q"), q);
+    processor.setParameterValue (Processor::bandParameterId (band, "q"), q);
     return true;
 }
 

@@ -46,18 +46,12 @@ void SpectrumAnalyzer::storeFrame (const AnalyzerFrame& frame) noexcept
 
 bool SpectrumAnalyzer::pullFromFifo (AnalyzerFifo& fifo, double sampleRate, float fallRateDbPerSecond, bool enabled)
 {
-    constexpr int ringSize = AnalyzerFifo::size;
     const int limit = enabled ? maxFramesPerPull : 0;
-
-    int read = fifo.readIndex.load (std::memory_order_relaxed);
-    const int waiting = (fifo.writeIndex.load (std::memory_order_acquire) - read + ringSize) % ringSize;
+    const int waiting = fifo.numReady();
 
     if (waiting > limit)
     {
-        const int skipped = waiting - limit;
-        read = (read + skipped) % ringSize;
-        fifo.readIndex.store (read, std::memory_order_release);
-
+        const int skipped = fifo.skip (waiting - limit);
         if (enabled)
             pendingFrames += skipped;
     }
@@ -66,23 +60,11 @@ bool SpectrumAnalyzer::pullFromFifo (AnalyzerFifo& fifo, double sampleRate, floa
     {
         // Frames that arrived meanwhile are discarded too, at most one window's worth.
         pendingFrames = 0;
-        for (int n = 0; n < maxFramesPerPull && read != fifo.writeIndex.load (std::memory_order_acquire); ++n)
-        {
-            read = (read + 1) % ringSize;
-            fifo.readIndex.store (read, std::memory_order_release);
-        }
+        fifo.skip (maxFramesPerPull);
         return false;
     }
 
-    int framesRead = 0;
-    while (framesRead < maxFramesPerPull && read != fifo.writeIndex.load (std::memory_order_acquire))
-    {
-        storeFrame (fifo.frames[(size_t) read]);
-        read = (read + 1) % ringSize;
-        fifo.readIndex.store (read, std::memory_order_release);
-        ++framesRead;
-    }
-
+    const int framesRead = fifo.drain ([this] (const AnalyzerFrame& frame) { storeFrame (frame); }, maxFramesPerPull);
     if (framesRead == 0)
         return false;
 

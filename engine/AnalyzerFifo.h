@@ -37,19 +37,25 @@ struct AnalyzerFifo
         return true;
     }
 
-    // Editor only: hands every waiting frame to fn, oldest first, then releases them.
+    // Editor only: hands up to maxFrames waiting frames to fn, oldest first, then releases them.
     template <typename Fn>
-    int drain (Fn&& fn) noexcept
+    int drain (Fn&& fn, int maxFrames = size) noexcept
     {
         const int w = writeIndex.load (std::memory_order_acquire);
         int r = readIndex.load (std::memory_order_relaxed);
         int count = 0;
 
-        for (; r != w; r = (r + 1) % size, ++count)
+        for (; r != w && count < maxFrames; r = (r + 1) % size, ++count)
             fn (frames[(std::size_t) r]);
 
         readIndex.store (r, std::memory_order_release);
         return count;
+    }
+
+    // Editor only: releases up to maxFrames waiting frames unread; returns how many.
+    int skip (int maxFrames) noexcept
+    {
+        return drain ([] (const AnalyzerFrame&) {}, maxFrames);
     }
 
     // Editor only: the number of frames waiting.

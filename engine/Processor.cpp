@@ -65,9 +65,11 @@ juce::String Processor::bandParameterId (int band, const char* word)
     return "band" + juce::String (band + 1) + "_" + word;
 }
 
-juce::String Processor::visibleProperty (int band)
+// Made once: the editor asks for a band's visibility on every refresh.
+const juce::Identifier& Processor::visibleProperty (int band)
 {
-    return "visible" + juce::String (band);
+    static const juce::Identifier names[numBands] { "visible0", "visible1", "visible2", "visible3", "visible4", "visible5" };
+    return names[band];
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLayout()

@@ -90,7 +90,7 @@ public:
     std::atomic<double> currentSampleRate { 48000.0 };
 
     static juce::String bandParameterId (int band, const char* word);
-    static juce::String visibleProperty (int band);
+    static const juce::Identifier& visibleProperty (int band);
 
 protected:
     // The audio path's state is protected so tests can look at the engines they drive.

@@ -128,9 +128,4 @@ TEST_F (GeometryTest, AddingWithAllBandsShownChangesNothing)
         EXPECT_EQ (processor.getBandSettings (b).type, bell);
 }
 
-TEST (BandParameterId, NamesBandsFromOne)
-{
-    EXPECT_EQ (orvektamlo::bandParameterId (2, "type"), "band3_type");
-    EXPECT_EQ (orvektamlo::bandParameterId (0, "hz"), "band1_hz");
-}
 } // namespace
