@@ -1,6 +1,7 @@
 #include "Processor.h"
 #include "PresetRules.h"
 #include "SafeXml.h"
+#include "uikit/SafeFileWriter.h"
 
 #include <cmath>
 
@@ -82,28 +83,12 @@ std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
     return parseOutsideXml (data.getData(), data.getSize());
 }
 
-// juce::File::replaceWithText ignores a failed or short write and then moves the truncated file
-// over the target, so the temporary file is checked in full before it replaces the target.
+// CRLF line ends; a failed or short write keeps the old file.
 bool writeTextSafely (const juce::File& target, const juce::String& text)
 {
     juce::MemoryOutputStream bytes;
     bytes.writeText (text, false, false, "\r\n");
-
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    // A short write (disk full, file size limit) reports no error of its own.
-    if (temp.getFile().getSize() != (juce::int64) bytes.getDataSize())
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
+    return veskaroui::replaceFileContent (target, bytes.getData(), bytes.getDataSize(), true);
 }
 } // namespace
 

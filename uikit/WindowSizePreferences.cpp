@@ -1,4 +1,5 @@
 #include "uikit/WindowSizePreferences.h"
+#include "uikit/SafeFileWriter.h"
 
 #include "uikit/PreferencesFolder.h"
 
@@ -67,28 +68,6 @@ juce::var sizeObject (const Size& size)
     return object;
 }
 
-// juce::File::replaceWithText ignores a failed or short write, so a full disk would put a
-// truncated record in place and count as saved; the temporary file is checked in full first.
-bool writeThroughTemporary (const juce::File& target, const juce::String& text)
-{
-    const auto bytes = text.toUTF8();
-    const auto numBytes = bytes.sizeInBytes() - 1;
-
-    juce::TemporaryFile temp (target);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (! out.openedOk() || ! out.write (bytes.getAddress(), numBytes))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    if (temp.getFile().getSize() != (juce::int64) numBytes)
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
-}
 } // namespace
 
 bool WindowSizePreferences::Size::isValid() const noexcept
@@ -184,7 +163,9 @@ void WindowSizePreferences::save()
     if (store->file.getParentDirectory().createDirectory().failed())
         return;
 
-    if (writeThroughTemporary (store->file, text))
+    // A failed or short write keeps the old file and the change pending.
+    const auto bytes = text.toUTF8();
+    if (replaceFileContent (store->file, bytes.getAddress(), bytes.sizeInBytes() - 1))
         store->dirty = false;
 }
 
