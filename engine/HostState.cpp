@@ -79,18 +79,23 @@ void Processor::restoreParameters (const juce::ValueTree& state)
             parameters.getParameter (bandParameterId (band, "slope"))->setValueNotifyingHost (0.0f);
 }
 
+std::unique_ptr<juce::XmlElement> Processor::readStateXml (const void* data, int sizeInBytes)
+{
+    // The framework's binary layout: "VC2!", the text's length, the text. The text is checked
+    // before it is parsed, as all outside text is.
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
+        return {};
+
+    const auto stated = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
+    if (stated <= 0)
+        return {};
+
+    return parseOutsideXml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, stated));
+}
+
 void Processor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The text is checked as the wrapper will parse it: at most the stated length after the header.
-    if (sizeInBytes > 8)
-    {
-        const auto stated = juce::ByteOrder::littleEndianInt (data) == 0x21324356
-                                ? (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4) : 0;
-        if (! isParsableXmlText (static_cast<const char*> (data) + 8, juce::jmin ((size_t) sizeInBytes - 8, stated)))
-            return;
-    }
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
