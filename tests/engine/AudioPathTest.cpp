@@ -188,15 +188,24 @@ TEST (Guards, NonFiniteParameterValuesAreSanitised)
         ASSERT_NEAR (out.left[(size_t) n], input (0, n), 1e-6f) << "NaN gains mean 0 dB: the signal passes at unity";
 }
 
-TEST (Guards, BufferWithoutChannelsIsLeftAlone)
+TEST (Guards, BuffersWithoutChannelsOrSamplesChangeNothing)
 {
-    Processor p;
-    p.prepareToPlay (48000.0, 64);
-    juce::AudioBuffer<float> empty (0, 64);
-    p.process (empty, false);
-    juce::AudioBuffer<float> zeroLength (2, 0);
-    p.process (zeroLength, false);
-    SUCCEED();
+    Processor touched, untouched;
+    for (auto* p : { &touched, &untouched })
+    {
+        setBandParams (*p, 0, bell, 1000.0f, 9.0f, 2.0f);
+        p->prepareToPlay (48000.0, 64);
+    }
+
+    juce::AudioBuffer<float> noChannels (0, 64), noSamples (2, 0);
+    touched.process (noChannels, false);
+    touched.process (noSamples, false);
+
+    // The engine state is as if those calls never happened.
+    const auto a = render (touched, 2, 1024, 64, sine (1000.0, 48000.0));
+    const auto b = render (untouched, 2, 1024, 64, sine (1000.0, 48000.0));
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
 }
 
 TEST (Bypass, OutputBecomesTheSanitisedInput)
