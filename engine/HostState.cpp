@@ -60,9 +60,13 @@ void Processor::restoreParameters (const juce::ValueTree& state)
     for (const auto& child : state)
     {
         const auto id = child.getProperty ("id").toString();
-        const float value = child.hasProperty ("value") ? (float) child.getProperty ("value") : 0.0f;
+        const auto valueText = child.getProperty ("value").toString();
         auto* p = parameters.getParameter (id);
-        if (p == nullptr || ! std::isfinite (value))
+        if (p == nullptr || ! isSafeNumberText (valueText))
+            continue;
+
+        const float value = child.hasProperty ("value") ? valueText.getFloatValue() : 0.0f;
+        if (! std::isfinite (value))
             continue;
 
         setWithoutGesture (*p, value);

@@ -45,7 +45,8 @@ bool readBand (const juce::XmlElement& e, PresetBand& band)
 // The whole document is validated before anything is applied.
 bool readPreset (const juce::XmlElement& root, PresetBand (&bands)[numBands], double& output)
 {
-    if (! root.getTagName().equalsIgnoreCase (presetTag) || root.getIntAttribute ("version") != 1)
+    const auto version = root.getStringAttribute ("version");
+    if (! root.getTagName().equalsIgnoreCase (presetTag) || ! isSafeNumberText (version) || version.getIntValue() != 1)
         return false;
     if (root.getNumChildElements() != numBands || ! attributeInRange (root, "output", -18.0, 18.0))
         return false;
@@ -54,7 +55,8 @@ bool readPreset (const juce::XmlElement& root, PresetBand (&bands)[numBands], do
     for (int i = 0; i < numBands; ++i)
     {
         const auto& child = *root.getChildElement (i);
-        const int slot = child.getIntAttribute ("slot", -1);
+        const auto slotText = child.getStringAttribute ("slot");
+        const int slot = child.hasAttribute ("slot") && isSafeNumberText (slotText) ? slotText.getIntValue() : -1;
         if (slot < 0 || slot >= numBands || ! child.getTagName().equalsIgnoreCase ("BAND") || seen[slot])
             return false;
         seen[slot] = true;
@@ -94,10 +96,11 @@ bool writeTextSafely (const juce::File& target, const juce::String& text)
 
 bool attributeInRange (const juce::XmlElement& element, juce::StringRef name, double minimum, double maximum)
 {
-    if (! element.hasAttribute (name))
+    const auto text = element.getStringAttribute (name);
+    if (! element.hasAttribute (name) || ! isSafeNumberText (text))
         return false;
 
-    const double v = element.getStringAttribute (name).getDoubleValue();
+    const double v = text.getDoubleValue();
     return std::isfinite (v) && v >= minimum && v <= maximum;
 }
 

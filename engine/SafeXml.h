@@ -60,4 +60,42 @@ inline std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size
     return juce::XmlDocument::parse (juce::String::fromUTF8 (text, (int) size));
 }
 
+// True when the framework's number parsing can read the text safely. Its integer reader overflows
+// on long digit runs and its floating-point reader on long exponents (signed overflow, undefined);
+// no number this product stores needs either, so such text is treated as not a number.
+inline bool isSafeNumberText (const juce::String& text)
+{
+    if (text.length() > 64)
+        return false;
+
+    auto p = text.getCharPointer();
+    p.incrementToEndOfWhitespace();
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    auto digitRun = [&p] {
+        int n = 0;
+        for (; p.isDigit(); ++p)
+            ++n;
+        return n;
+    };
+
+    if (digitRun() > 9)
+        return false;
+    if (*p == '.')
+    {
+        ++p;
+        digitRun();
+    }
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (digitRun() > 4)
+            return false;
+    }
+    return true;
+}
+
 } // namespace orvektamlo
