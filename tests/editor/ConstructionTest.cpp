@@ -184,6 +184,9 @@ TEST_F (EditorTest, ClosingWithOpenMenusDropsTheirResults)
     e.presetMenu();
     e.graph.showBandMenu (-1, e.graph.getScreenPosition() + juce::Point<int> (100, 100));
     pumpMessages();
+    // The reset's values reach the tree from its own timer, whenever a loaded machine runs it:
+    // write them now so only the closing itself could add to the transaction.
+    processor->flushParameters();
     const auto undoBefore = processor->undoManager.getNumActionsInCurrentTransaction();
     editor.reset();
 
