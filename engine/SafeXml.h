@@ -12,38 +12,16 @@ namespace orvektamlo
 // - text that is not valid UTF-8 makes it walk past the end of its buffer (a truncated
 //   multi-byte sequence skips the terminator);
 // - a processing instruction anywhere but the leading declaration can make it loop forever
-//   (it skips "<?...?>" as white space, then rolls back over it when it reads element text).
-// Neither of our formats ever contains either, so such text is refused unparsed.
-inline bool isParsableXmlText (const void* data, size_t size)
-{
-    if (size > (size_t) std::numeric_limits<int>::max())
-        return false;
+//   (it skips "<?...?>" as white space, then rolls back over it when it reads element text);
+// - it recurses once per nesting level, so deeply nested elements overflow the caller's stack;
+// - a document type declaration lets entities expand into elements, again recursively.
+// Neither of our formats ever nests more than two deep or contains any of the rest, so such
+// text is refused unparsed. Markup the check cannot follow the way the parser would (a stray '<'
+// inside a tag, an '&' that is not a complete reference) is refused too.
+bool isParsableXmlText (const void* data, size_t size);
 
-    const auto* text = static_cast<const char*> (data);
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) size))
-        return false;
-
-    const auto* end = text + size;
-    const auto* p = text;
-    if (size >= 3 && std::memcmp (p, "\xef\xbb\xbf", 3) == 0)
-        p += 3;
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
-        ++p;
-
-    if (end - p >= 5 && std::memcmp (p, "<?xml", 5) == 0)
-    {
-        p += 5;
-        while (p + 1 < end && ! (p[0] == '?' && p[1] == '>'))
-            ++p;
-        p += 2;
-    }
-
-    for (; p + 1 < end; ++p)
-        if (p[0] == '<' && p[1] == '?')
-            return false;
-
-    return true;
-}
+// The deepest element nesting isParsableXmlText lets through.
+constexpr int maxXmlNesting = 32;
 
 // Parses outside text that passed the checks above, decoded as UTF-8 here: the framework's
 // guessing decoder reads past a lone byte-order mark. With no file as the input source, no

@@ -6,4 +6,5 @@ target_sources(VeskaroEqTamlo PRIVATE
     engine/EditActions.cpp
     engine/FactoryPresets.cpp
     engine/PresetFile.cpp
-    engine/HostState.cpp)
+    engine/HostState.cpp
+    engine/SafeXml.cpp)

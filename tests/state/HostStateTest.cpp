@@ -265,6 +265,12 @@ TEST (HostState, BrokenChunksAreIgnored)
     juce::MemoryBlock badUtf8 = chunk (stateXml ("presetName=\"x\"", "<PARAM id=\"output\" value=\"1\"/>"));
     static_cast<char*> (badUtf8.getData())[60] = (char) 0xe2;
     cases.emplace_back ("truncated multi-byte character", badUtf8);
+    juce::String deep;
+    for (int level = 0; level < 40; ++level)
+        deep = "<n>" + deep + "</n>";
+    cases.emplace_back ("elements nested too deep", chunk (stateXml ("presetName=\"x\"", deep)));
+    cases.emplace_back ("document type", chunk ("<!DOCTYPE d [<!ENTITY e \"\">]><ORVEK_TAMLO_STATE presetName=\"x\">&e;</ORVEK_TAMLO_STATE>"));
+    cases.emplace_back ("reference holding elements", chunk (stateXml ("presetName=\"x\"", "&<n/>;")));
 
     for (const auto& [what, block] : cases)
     {
