@@ -14,6 +14,42 @@ Checker::Snapshot failedResult()
     return result;
 }
 
+// JUCE's JSON parser descends once per nested array or object, so a small reply of nothing but
+// brackets would overflow the worker's stack (a host's threads may have only a megabyte). The feed
+// is one flat object; anything nested deeper than this is not a feed. Strings are skipped as the
+// parser reads them, so brackets inside text do not count.
+constexpr int maxFeedNesting = 16;
+
+bool isNestedWithin (const juce::String& text, int limit)
+{
+    int depth = 0;
+    juce::juce_wchar quote = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (quote != 0)
+        {
+            if (c == '\\' && ! p.isEmpty())
+                ++p;
+            else if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+            quote = c;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > limit)
+                return false;
+        }
+        else if (c == ']' || c == '}')
+            depth = juce::jmax (0, depth - 1);
+    }
+
+    return true;
+}
+
 bool isNewer (const ParsedVersion& candidate, const ParsedVersion& running)
 {
     for (int i = 0; i < 3; ++i)
@@ -97,7 +133,7 @@ Checker::Snapshot parseFeed (const juce::String& reply, const juce::String& runn
 
     juce::var parsed;
 
-    if (juce::JSON::parse (reply, parsed).failed())
+    if (! isNestedWithin (reply, maxFeedNesting) || juce::JSON::parse (reply, parsed).failed())
         return failedResult();
 
     auto* feed = parsed.getDynamicObject();

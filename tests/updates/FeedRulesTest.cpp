@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 
 using namespace orvektamloupdates;
@@ -144,6 +145,12 @@ struct FeedCase
     juce::String url;
 };
 
+// Arrays nested `levels` deep inside the feed object, which is the first level.
+juce::String nestedArrays (int levels)
+{
+    return juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels);
+}
+
 TEST (UpdateFeedRules, FeedRules)
 {
     const auto url13 = prefix + "Update-1.0.13.zip";
@@ -158,6 +165,10 @@ TEST (UpdateFeedRules, FeedRules)
         { "older, compared as numbers", makeFeed ({ { "version", "\"1.0.9\"" } }), Status::upToDate, "1.0.9", {} },
         { "older major", makeFeed ({ { "version", "\"0.9.99\"" } }), Status::upToDate, "0.9.99", {} },
         { "other members ignored", makeFeed ({ { "notes", "[1,2]" } }), Status::updateAvailable, "1.0.13", url13 },
+        { "members nested to the limit", makeFeed ({ { "notes", nestedArrays (15) } }), Status::updateAvailable, "1.0.13", url13 },
+        { "brackets inside text do not nest", makeFeed ({ { "notes", "\"[[[[[[[[[[[[[[[[[[[[\\\"{{{{{{{{{{{{{{{{{{{{'\"" } }),
+          Status::updateAvailable, "1.0.13", url13 },
+        failed ("members nested past the limit", makeFeed ({ { "notes", nestedArrays (16) } })),
         { "link with only .zip", makeFeed ({ { "url", (prefix + ".zip").quoted() } }), Status::updateAvailable, "1.0.13", prefix + ".zip" },
         failed ("two-part version", makeFeed ({ { "version", "\"1.1\"" } })),
         failed ("four-part version", makeFeed ({ { "version", "\"1.0.12.1\"" } })),
@@ -247,3 +258,20 @@ TEST (UpdateFeedRules, DefaultRootUsesTheBuildSetting)
     EXPECT_EQ (result.url, buildLink);
 }
 } // namespace
+
+// A reply of nothing but brackets is refused before the parser can descend into it, even on a
+// thread with a small stack (hosts' threads may have a megabyte or less).
+TEST (UpdateFeedRules, DeeplyNestedReplyFailsOnASmallStack)
+{
+    struct SmallStackParse : juce::Thread
+    {
+        SmallStackParse() : juce::Thread ("small stack", 256 * 1024) {}
+        void run() override { status = parseFeed (nestedArrays (4096), "1.0.12", root).status; }
+        std::atomic<Status> status { Status::checking };
+    } parse;
+
+    ASSERT_EQ ((int) nestedArrays (4096).getNumBytesAsUTF8(), 8192);
+    ASSERT_TRUE (parse.startThread());
+    ASSERT_TRUE (parse.waitForThreadToExit (10000));
+    EXPECT_EQ (parse.status.load(), Status::failed);
+}
