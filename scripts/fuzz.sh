@@ -10,6 +10,6 @@ for pair in preset_reader:preset host_state:state; do
     name=${pair%%:*} corpus=${pair##*:}
     echo "== tamlo_fuzz_$name for ${seconds}s"
     tests/fuzz/run-fuzzer.sh "build-fuzz/tests/fuzz/tamlo_fuzz_$name" "build-fuzz/fuzz-corpus/$corpus" \
-        "tests/fuzz/seeds/$corpus" "tests/fuzz/$corpus.dict" "$seconds" || status=1
+        "tests/fuzz/seeds/$corpus" "tests/fuzz/$corpus.dict" "-max_total_time=$seconds" || status=1
 done
 exit $status
