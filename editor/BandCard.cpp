@@ -8,8 +8,6 @@ namespace orvektamlo
 {
 namespace
 {
-const char* const channelShortNames[] { "ST", "MID", "SIDE" };
-const int slopeDbPerOctave[] { 12, 18, 24, 36, 48 };
 constexpr int titleDragZone = 32;
 constexpr int edgeMargin = 8;
 } // namespace
@@ -53,8 +51,8 @@ BandCard::BandCard (Processor& p, int bandIndex, std::function<void()> onClose)
     addAndMakeVisible (closeButton);
     closeButton.onClick = std::move (onClose);
 
-    typeBox.addItemList ({ "Bell", "Low Shelf", "High Shelf", "Low Cut", "High Cut" }, 1);
-    channelBox.addItemList ({ "Stereo", "Mid", "Side" }, 1);
+    typeBox.addItemList (juce::StringArray (filterTypeNames, numFilterTypes), 1);
+    channelBox.addItemList (juce::StringArray (channelModeNames, numChannelModes), 1);
     addAndMakeVisible (typeBox);
     addAndMakeVisible (channelBox);
 
@@ -133,7 +131,7 @@ void BandCard::refresh()
 
     const auto colour = bandColour();
     const auto slopeSuffix = isCutType (s.type)
-        ? "   " + juce::String (slopeDbPerOctave[juce::jlimit (0, 4, s.slope)]) + " dB/oct"
+        ? "   " + juce::String (cutSlopeName (s.slope))
         : juce::String();
 
     titleLabel.setText ("BAND " + juce::String (band + 1) + "  /  "

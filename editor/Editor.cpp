@@ -214,8 +214,8 @@ void Editor::buildToggles()
 
 void Editor::buildComboBoxes()
 {
-    filterBox.addItemList ({ "Bell", "Low Shelf", "High Shelf", "Low Cut", "High Cut" }, 1);
-    channelBox.addItemList ({ "Stereo", "Mid", "Side" }, 1);
+    filterBox.addItemList (juce::StringArray (filterTypeNames, numFilterTypes), 1);
+    channelBox.addItemList (juce::StringArray (channelModeNames, numChannelModes), 1);
     addAndMakeVisible (filterBox);
     addAndMakeVisible (channelBox);
     channelBox.setTooltip ("Process both channels, the centre (Mid), or the stereo width (Side). "

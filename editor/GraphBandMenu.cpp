@@ -19,10 +19,6 @@ enum BandMenuItem
     firstSlopeItem = 600
 };
 
-const char* const typeNames[] { "Bell", "Low Shelf", "High Shelf", "Low Cut", "High Cut" };
-const char* const channelNames[] { "Stereo", "Mid", "Side" };
-const int slopeDbPerOctave[] { 12, 18, 24, 36, 48 };
-
 bool inRange (int id, int first, int count) { return id >= first && id < first + count; }
 } // namespace
 
@@ -45,18 +41,18 @@ juce::PopupMenu Graph::createBandMenu (int band)
     const auto s = processor.getBandSettings (band);
     menu.addSectionHeader ("BAND " + juce::String (band + 1));
 
-    for (int t = 0; t < 5; ++t)
-        filterMenu.addItem (firstTypeItem + t, typeNames[t], true, s.type == t);
-    for (int c = 0; c < 3; ++c)
-        channelMenu.addItem (firstChannelItem + c, channelNames[c], true, s.channel == c);
+    for (int t = 0; t < numFilterTypes; ++t)
+        filterMenu.addItem (firstTypeItem + t, filterTypeNames[t], true, s.type == t);
+    for (int c = 0; c < numChannelModes; ++c)
+        channelMenu.addItem (firstChannelItem + c, channelModeNames[c], true, s.channel == c);
 
     menu.addSubMenu ("Filter", filterMenu);
     menu.addSubMenu ("Channel", channelMenu);
 
     if (isCutType (s.type))
     {
-        for (int i = 0; i < 5; ++i)
-            slopeMenu.addItem (firstSlopeItem + i, juce::String (slopeDbPerOctave[i]) + " dB/oct", true, s.slope == i);
+        for (int i = 0; i < numCutSlopes; ++i)
+            slopeMenu.addItem (firstSlopeItem + i, cutSlopeNames[i], true, s.slope == i);
         menu.addSubMenu ("Slope", slopeMenu);
     }
 
@@ -114,11 +110,11 @@ void Graph::handleBandMenuResult (int band, int itemId)
 
     processor.undoManager.beginNewTransaction ("Band menu");
 
-    if (inRange (itemId, firstTypeItem, 5))
+    if (inRange (itemId, firstTypeItem, numFilterTypes))
         processor.setParameterValue (Processor::bandParameterId (band, "type"), (float) (itemId - firstTypeItem));
-    else if (inRange (itemId, firstChannelItem, 3))
+    else if (inRange (itemId, firstChannelItem, numChannelModes))
         processor.setParameterValue (Processor::bandParameterId (band, "channel"), (float) (itemId - firstChannelItem));
-    else if (inRange (itemId, firstSlopeItem, 5))
+    else if (inRange (itemId, firstSlopeItem, numCutSlopes))
     {
         // The band may have changed type while the menu was open.
         if (isCutType (processor.getBandSettings (band).type))

@@ -10,7 +10,6 @@ namespace orvektamlo
 namespace
 {
 constexpr float clickTolerance = 4.0f;
-const int slopeDbPerOctave[] { 12, 18, 24, 36, 48 };
 } // namespace
 
 void Graph::setParameterNormalised (const juce::String& parameterId, float value)
@@ -255,7 +254,7 @@ void Graph::updateHintText (juce::Point<float> position)
 
     const auto s = processor.getBandSettings (band);
     const bool cut = isCutType (s.type);
-    const auto value = cut ? juce::String (slopeDbPerOctave[juce::jlimit (0, 4, s.slope)]) + " dB/oct"
+    const auto value = cut ? juce::String (cutSlopeName (s.slope))
                            : juce::String (s.gain, 1) + " dB";
 
     hintText = "Band " + juce::String (band + 1) + ": " + juce::String (s.hz, 0) + " Hz, " + value

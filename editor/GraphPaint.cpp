@@ -9,8 +9,6 @@ namespace orvektamlo
 {
 namespace
 {
-const char* const channelLabels[] { "ST", "MID", "SIDE" };
-const int slopeLabels[] { 12, 18, 24, 36, 48 };
 
 int clampChannel (int channel) { return juce::jlimit (0, 2, channel); }
 
@@ -18,7 +16,7 @@ juce::String infoText (const BandSettings& s)
 {
     auto text = juce::String (s.hz, 0) + " Hz   ";
     if (isCutType (s.type))
-        return text + juce::String (slopeLabels[juce::jlimit (0, 4, s.slope)]) + " dB/oct";
+        return text + cutSlopeName (s.slope);
     return text + juce::String (s.gain, 1) + " dB";
 }
 } // namespace
@@ -175,7 +173,7 @@ void Graph::paintLegendAndStatus (juce::Graphics& g)
         const int x0 = legendX[ch];
         g.setColour (theme.getBandColour (ch));
         g.drawLine ((float) x0, 20.0f, (float) (x0 + 12), 20.0f, 2.0f);
-        g.drawText (channelLabels[ch], juce::Rectangle<int> (x0 + 17, 12, 38, 16), juce::Justification (33), true);
+        g.drawText (channelShortNames[ch], juce::Rectangle<int> (x0 + 17, 12, 38, 16), juce::Justification (33), true);
     }
 
     bool anyVisible = false;
@@ -183,7 +181,7 @@ void Graph::paintLegendAndStatus (juce::Graphics& g)
         anyVisible = anyVisible || processor.isBandVisible (b);
 
     const juce::String status = anyVisible
-        ? juce::String (dragging ? "FOCUS " : "AUTO ") + channelLabels[clampChannel (bandCache[selected()].channel)]
+        ? juce::String (dragging ? "FOCUS " : "AUTO ") + channelShortNames[clampChannel (bandCache[selected()].channel)]
         : juce::String ("Double-click to add a band");
 
     g.setColour (theme.textDim);
@@ -227,7 +225,7 @@ void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
         g.setColour (plotColour.withAlpha (0.95f));
         g.fillRoundedRectangle (tag, 3.0f);
         g.setColour (c.withAlpha (s.enabled ? 1.0f : 0.45f));
-        g.drawText (channelLabels[clampChannel (s.channel)], tag, juce::Justification::centred, true);
+        g.drawText (channelShortNames[clampChannel (s.channel)], tag, juce::Justification::centred, true);
     }
 }
 

@@ -39,6 +39,21 @@ inline constexpr float bandDefaultFrequencies[numBands] { 60.0f, 180.0f, 600.0f,
 
 inline bool isCutType (int type) noexcept { return type == lowCut || type == highCut; }
 
+// Display names in choice order: the parameters' choices, the menus and the labels all show these.
+inline constexpr int numFilterTypes = 5;
+inline constexpr int numChannelModes = 3;
+inline constexpr int numCutSlopes = 5;
+inline constexpr const char* filterTypeNames[numFilterTypes] { "Bell", "Low Shelf", "High Shelf", "Low Cut", "High Cut" };
+inline constexpr const char* channelModeNames[numChannelModes] { "Stereo", "Mid", "Side" };
+inline constexpr const char* channelShortNames[numChannelModes] { "ST", "MID", "SIDE" };
+inline constexpr const char* cutSlopeNames[numCutSlopes] { "12 dB/oct", "18 dB/oct", "24 dB/oct", "36 dB/oct", "48 dB/oct" };
+
+// A slope index from outside the range shows as the nearest slope.
+inline const char* cutSlopeName (int slope) noexcept
+{
+    return cutSlopeNames[slope < slope12 ? slope12 : (slope > slope48 ? slope48 : slope)];
+}
+
 // The snapshot of one band that the audio path, the filter design and the editor all read.
 struct BandSettings
 {

@@ -82,9 +82,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLa
         const String name = "Band " + String (b + 1) + " ";
         layout.add (std::make_unique<AudioParameterBool> (pid (bandParameterId (b, "enabled")), name + "Enabled", false));
         layout.add (std::make_unique<AudioParameterChoice> (pid (bandParameterId (b, "type")), name + "Filter",
-                                                            StringArray { "Bell", "Low Shelf", "High Shelf", "Low Cut", "High Cut" }, 0));
+                                                            StringArray (filterTypeNames, numFilterTypes), 0));
         layout.add (std::make_unique<AudioParameterChoice> (pid (bandParameterId (b, "channel")), name + "Channel",
-                                                            StringArray { "Stereo", "Mid", "Side" }, 0));
+                                                            StringArray (channelModeNames, numChannelModes), 0));
         layout.add (std::make_unique<AudioParameterFloat> (pid (bandParameterId (b, "hz")), name + "Frequency",
                                                            frequencyRange(),
                                                            bandDefaultFrequencies[b]));
@@ -103,7 +103,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLa
     for (int b = 0; b < numBands; ++b)
         layout.add (std::make_unique<AudioParameterChoice> (pid (bandParameterId (b, "slope")),
                                                             "Band " + String (b + 1) + " Cut Slope",
-                                                            StringArray { "12 dB/oct", "18 dB/oct", "24 dB/oct", "36 dB/oct", "48 dB/oct" }, 0));
+                                                            StringArray (cutSlopeNames, numCutSlopes), 0));
     return layout;
 }
 
