@@ -25,6 +25,17 @@ inline void presentMessageBox (const juce::MessageBoxOptions& options, std::func
     messageBoxPresenter() (options, std::move (onResult));
 }
 
+// A plain notice with one "Close" button, attached to the editor that shows it.
+inline void presentNotice (const juce::String& title, const juce::String& text, juce::Component* associated)
+{
+    presentMessageBox (juce::MessageBoxOptions()
+                           .withIconType (juce::MessageBoxIconType::NoIcon)
+                           .withTitle (title)
+                           .withMessage (text)
+                           .withButton ("Close")
+                           .withAssociatedComponent (associated));
+}
+
 // The maker's site root, a build setting: an https address ending in "/".
 inline juce::String siteRoot() { return TAMLO_SITE_ROOT; }
 

@@ -272,12 +272,7 @@ void Editor::releaseFileChooserLater()
 
 void Editor::showPresetMessage (const juce::String& text)
 {
-    presentMessageBox (juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::NoIcon)
-                           .withTitle ("VESKARO EQ TAMLO Presets")
-                           .withMessage (text)
-                           .withButton ("Close")
-                           .withAssociatedComponent (this));
+    presentNotice ("VESKARO EQ TAMLO Presets", text, this);
 }
 
 } // namespace orvektamlo

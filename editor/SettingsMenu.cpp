@@ -130,12 +130,7 @@ void Editor::applyUpdateSnapshot (const Checker::Snapshot& snapshot, bool automa
         const auto text = snapshot.status == Checker::Status::upToDate
                               ? juce::String ("You're up to date - v" TAMLO_VERSION_STRING)
                               : juce::String ("Could not check for updates. Try again later.");
-        presentMessageBox (juce::MessageBoxOptions()
-                               .withIconType (juce::MessageBoxIconType::NoIcon)
-                               .withTitle ("VESKARO EQ TAMLO updates")
-                               .withMessage (text)
-                               .withButton ("Close")
-                               .withAssociatedComponent (this));
+        presentNotice ("VESKARO EQ TAMLO updates", text, this);
     }
     else if (snapshot.status == Checker::Status::updateAvailable)
     {
