@@ -89,6 +89,11 @@ public:
     bool spectrumPathDirty = true;
     bool spectrumReceived = false;
     bool lastTilt = true;
+    // The analyzer switch and bypass seen at the last update: either changes what is drawn.
+    bool lastAnalyzerOn = true;
+    bool lastBypass = false;
+    // Where each band's area is fully coloured: its gain, or for a cut its own curve's level at the node.
+    float bandAreaY[numBands] {};
     std::unique_ptr<BandCard> card;
     juce::Point<float> dragStart;
     juce::Point<float> dragNodeStart;

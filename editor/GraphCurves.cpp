@@ -81,6 +81,15 @@ void Graph::updateResponseCurves()
         }
     }
 
+    // A cut ignores its gain: its area is coloured from where its own curve passes the node.
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& s = bandCache[b];
+        const bool silencedSide = mono && s.channel == side;
+        bandAreaY[b] = isCutType (s.type) ? (silencedSide ? dbToY (0.0f) : magnitudeToY (*this, filters[b].response (s.hz, sampleRate)))
+                                          : dbToY (s.gain);
+    }
+
     curveSampleRate = sampleRate;
     curveMono = mono;
     curvesDirty = false;

@@ -24,6 +24,8 @@ Graph::Graph (Processor& p, int& selected, std::function<void (int)> onSelect)
       analyzerValue (p.parameters.getRawParameterValue ("analyzer")),
       bypassValue (p.parameters.getRawParameterValue ("bypass"))
 {
+    lastAnalyzerOn = isOn (analyzerValue);
+    lastBypass = isOn (bypassValue);
     setComponentID ("tamloGraph");
     setOpaque (true);
     setMouseCursor (juce::MouseCursor::CrosshairCursor);

@@ -5,12 +5,23 @@
 #include "uikit/Fonts.h"
 #include "uikit/Theme.h"
 
+#include <cmath>
+
 namespace orvektamlo
 {
 namespace
 {
 
 int clampChannel (int channel) { return juce::jlimit (0, 2, channel); }
+
+// A gradient needs two distinct points: a level on the centre line (a Bell at 0 dB, a cut whose
+// curve crosses 0 dB at its node) fades within one pixel below it.
+float areaGradientStart (float levelY, float centreY)
+{
+    if (std::abs (levelY - centreY) >= 1.0f)
+        return levelY;
+    return levelY < centreY ? centreY - 1.0f : centreY + 1.0f;
+}
 
 juce::String infoText (const BandSettings& s)
 {
@@ -54,6 +65,12 @@ bool Graph::updateDisplay()
         updateResponseCurves();
 
     const bool analyzerOn = isOn (analyzerValue);
+    const bool bypass = isOn (bypassValue);
+    // The editor, the host or a state load may flip either: the spectrum comes or goes, the curves fade.
+    const bool switched = analyzerOn != lastAnalyzerOn || bypass != lastBypass;
+    lastAnalyzerOn = analyzerOn;
+    lastBypass = bypass;
+
     const bool pulled = analyzer.pullFromFifo (processor.analyzerFifo, sampleRate, SpectrumAnalyzer::fallRate, analyzerOn);
     const bool moved = analyzerOn && analyzer.smoothDisplay();
     const bool tilt = processor.analyzerTilt.load();
@@ -66,7 +83,7 @@ bool Graph::updateDisplay()
         spectrumReceived = true;
 
     if (! pulled && ! moved && ! spectrumPathDirty)
-        return stale;
+        return stale || switched;
 
     if (spectrumReceived)
         rebuildSpectrumPath (tilt);
@@ -150,7 +167,7 @@ bool Graph::paintBands (juce::Graphics& g, juce::Rectangle<float> plot, float op
         area.closeSubPath();
 
         g.setGradientFill (juce::ColourGradient (c.withAlpha (opacity * dim * (isSelected ? 0.22f : 0.11f)),
-                                                 centreX, dbToY (s.gain),
+                                                 centreX, areaGradientStart (bandAreaY[b], centreY),
                                                  c.withAlpha (0.0f), centreX, centreY, false));
         g.fillPath (area);
 

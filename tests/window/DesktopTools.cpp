@@ -46,13 +46,15 @@ juce::Image saved (const juce::Image& image, const juce::String& name)
 }
 
 #if ! JUCE_WINDOWS
-// Runs a desktop tool while the message loop goes on.
-bool runTool (const juce::StringArray& command, int timeoutMs = 20000)
+// Runs a desktop tool, by default while the message loop goes on.
+bool runTool (const juce::StringArray& command, bool pumping = true, int timeoutMs = 20000)
 {
     juce::ChildProcess tool;
     if (! tool.start (command, 0))
         return false;
 
+    if (! pumping)
+        tool.waitForProcessToFinish (timeoutMs);
     for (int waited = 0; tool.isRunning() && waited < timeoutMs; waited += 20)
         pump (20);
 
@@ -70,6 +72,17 @@ void sendButton (DWORD flags)
 } // namespace
 
 #if JUCE_WINDOWS
+// GDI copies the screen at once: the message loop does not run meanwhile.
+juce::Image photographStill (const juce::String& name, juce::Rectangle<int> area)
+{
+    return photograph (name, area);
+}
+
+bool pointAt (juce::Point<int> p)
+{
+    return SetCursorPos (p.x, p.y) != 0;
+}
+
 juce::Image photograph (const juce::String& name, juce::Rectangle<int> area)
 {
     HDC screen = GetDC (nullptr);
@@ -124,15 +137,23 @@ static bool clicksAt (juce::Point<int> p, int clicks)
 bool clickAt (juce::Point<int> p) { return clicksAt (p, 1); }
 bool doubleClickAt (juce::Point<int> p) { return clicksAt (p, 2); }
 #else
-juce::Image photograph (const juce::String& name, juce::Rectangle<int> area)
+static juce::Image importScreen (const juce::String& name, juce::Rectangle<int> area, bool pumping)
 {
     const auto file = outputFolder().getChildFile (name + ".png");
     file.deleteFile();
     const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
                         + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY());
-    if (! runTool ({ "import", "-window", "root", "-crop", geometry, "+repage", file.getFullPathName() }))
+    if (! runTool ({ "import", "-window", "root", "-crop", geometry, "+repage", file.getFullPathName() }, pumping))
         return {};
     return juce::ImageFileFormat::loadFrom (file);
+}
+
+juce::Image photograph (const juce::String& name, juce::Rectangle<int> area) { return importScreen (name, area, true); }
+juce::Image photographStill (const juce::String& name, juce::Rectangle<int> area) { return importScreen (name, area, false); }
+
+bool pointAt (juce::Point<int> p)
+{
+    return runTool ({ "xdotool", "mousemove", juce::String (p.x), juce::String (p.y) });
 }
 
 static bool clicksAt (juce::Point<int> p, int clicks)

@@ -12,6 +12,12 @@ void pump (int milliseconds);
 // The screen area as a picture, also saved as <name>.png in the tests' output folder.
 juce::Image photograph (const juce::String& name, juce::Rectangle<int> screenArea);
 
+// The same, taken while the message loop stands still: no timer or repaint runs meanwhile.
+juce::Image photographStill (const juce::String& name, juce::Rectangle<int> screenArea);
+
+// Moves the pointer to a screen position without a click.
+bool pointAt (juce::Point<int> screenPosition);
+
 // A real click, or double-click, of the left button at a screen position.
 bool clickAt (juce::Point<int> screenPosition);
 bool doubleClickAt (juce::Point<int> screenPosition);
