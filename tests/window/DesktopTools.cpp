@@ -1,5 +1,7 @@
 #include "DesktopTools.h"
 
+#include <cstdlib>
+
 #if JUCE_WINDOWS
  #include <windows.h>
 #else
@@ -20,6 +22,31 @@ juce::File outputFolder()
                    .getChildFile ("editor-window");
     dir.createDirectory();
     return dir;
+}
+
+double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (a.getBounds()).getIntersection (b.getBounds());
+    if (area.isEmpty())
+        return 255.0;
+
+    double sum = 0.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                 + std::abs (p.getBlue() - q.getBlue());
+        }
+    return sum / (3.0 * area.getWidth() * area.getHeight());
+}
+
+juce::Image referencePicture (const juce::String& name)
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("TAMLO_REFERENCE_PICTURES", {});
+    if (folder.isEmpty())
+        return {};
+    return juce::ImageFileFormat::loadFrom (juce::File (folder).getChildFile (name + ".png"));
 }
 
 void setEnvironment (const char* name, const juce::String& value)

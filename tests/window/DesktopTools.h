@@ -22,6 +22,13 @@ bool pointAt (juce::Point<int> screenPosition);
 bool clickAt (juce::Point<int> screenPosition);
 bool doubleClickAt (juce::Point<int> screenPosition);
 
+// Mean absolute difference of the two pictures' colour channels (0-255) over an area.
+double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
+// A picture that another build's run of the same test saved (TAMLO_REFERENCE_PICTURES/<name>.png),
+// or an invalid image when there is none.
+juce::Image referencePicture (const juce::String& name);
+
 // Sets an environment variable of this process.
 void setEnvironment (const char* name, const juce::String& value);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -142,6 +143,38 @@ protected:
 
     juce::Point<int> onEditor (int x, int y) const { return editor->getScreenBounds().getTopLeft() + juce::Point<int> (x, y); }
 
+    juce::Image photograph (const juce::String& name) const { return desktoptools::photograph (name, editor->getScreenBounds()); }
+
+    // An area of the window (editor coordinates) that an input must redraw.
+    struct Region
+    {
+        const char* what;
+        juce::Rectangle<int> area;
+    };
+
+    // Photographs the window after an input: each region must differ from the picture taken before
+    // it (the window drew the change), and, where another build's run saved a picture of the same
+    // step, be much nearer to that picture than the region was before the input (fonts and
+    // anti-aliasing differ a little between the builds, the change is far larger).
+    void expectRedrawn (const juce::String& name, const juce::Image& before, std::initializer_list<Region> regions) const
+    {
+        constexpr double changed = 2.0; // mean difference per colour channel, 0-255
+        const auto after = photograph (name);
+        ASSERT_TRUE (before.isValid() && after.isValid()) << "screenshot failed";
+        const auto reference = desktoptools::referencePicture (name);
+        if (! reference.isValid())
+            std::cout << "[ note     ] no reference picture for " << name << std::endl;
+
+        for (const auto& region : regions)
+        {
+            EXPECT_GT (desktoptools::meanDifference (before, after, region.area), changed) << region.what << " was not redrawn";
+            if (reference.isValid())
+                EXPECT_LT (desktoptools::meanDifference (reference, after, region.area),
+                           desktoptools::meanDifference (reference, before, region.area) / 4)
+                    << region.what << " looks other than in " << name << ".png of the reference run";
+        }
+    }
+
     juce::File prefs;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -174,6 +207,7 @@ TEST_F (EditorWindow, OpensAtItsDefaultSizeAndDraws)
 // every parameter change of that edit as its own begin / value / end gesture.
 TEST_F (EditorWindow, DoubleClickAddsABandWithOneGesturePerChange)
 {
+    const auto before = photograph ("before-double-click");
     // The graph fills (12, 50, 916, 482) of a 940 x 600 window with both panels hidden.
     const auto gestures = gesturesDuring ([&] { return desktoptools::doubleClickAt (onEditor (12 + 916 / 2, 50 + 482 / 2)); });
 
@@ -183,7 +217,10 @@ TEST_F (EditorWindow, DoubleClickAddsABandWithOneGesturePerChange)
     EXPECT_EQ (gestures, expected);
     EXPECT_EQ (plugin->getParameters()[0]->getValue(), 1.0f) << "band 1 is on";
 
-    desktoptools::photograph ("after-double-click", editor->getScreenBounds());
+    // The new band's node at the clicked point, its card below it, and Undo now enabled.
+    expectRedrawn ("after-double-click", before, { { "the band node", { 455, 276, 30, 30 } },
+                                                   { "the band card", { 490, 312, 320, 188 } },
+                                                   { "the Undo button", { 240, 545, 46, 28 } } });
 }
 
 // The header's ">" steps from "Init" to the next factory preset. Loading it resets and hides
@@ -191,6 +228,7 @@ TEST_F (EditorWindow, DoubleClickAddsABandWithOneGesturePerChange)
 // reaches the host as its own gesture.
 TEST_F (EditorWindow, NextPresetLoadsWithOneGesturePerChange)
 {
+    const auto before = photograph ("before-next-preset");
     // ">" sits at x = P + 288 with the preset box P = 940 - 770 = 170 wide, 24 x 28 at y = 10.
     const auto gestures = gesturesDuring ([&] { return desktoptools::clickAt (onEditor (170 + 288 + 12, 10 + 14)); });
 
@@ -199,5 +237,6 @@ TEST_F (EditorWindow, NextPresetLoadsWithOneGesturePerChange)
     EXPECT_EQ (std::vector<int> (gestures.begin(), gestures.begin() + 8), firstBand) << "band 1 reset, then switched off";
     EXPECT_EQ (std::vector<int> (gestures.end() - 2, gestures.end()), (std::vector<int> { 36, 37 })) << "output and bypass last";
 
-    desktoptools::photograph ("after-next-preset", editor->getScreenBounds());
+    // The preset box names the loaded preset.
+    expectRedrawn ("after-next-preset", before, { { "the preset box's text", { 283, 13, 120, 22 } } });
 }
