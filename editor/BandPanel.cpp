@@ -160,6 +160,7 @@ void Editor::refreshBandControls()
 
 void Editor::bandSlotClicked (int slot)
 {
+    graph.endDrag();
     if (! processor.isBandVisible (slot))
         processor.resetBand (slot, true);
     selectBand (slot);

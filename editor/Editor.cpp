@@ -196,7 +196,10 @@ void Editor::buildToggles()
             openUrl (siteRoot());
     };
     aboutButton.onClick = [this] { showAbout(); };
-    resetBandButton.onClick = [this] { processor.resetBand (selectedBand, true); };
+    resetBandButton.onClick = [this] {
+        graph.endDrag();
+        processor.resetBand (selectedBand, true);
+    };
     undoButton.onClick = [this] { undoOrRedo (false); };
     redoButton.onClick = [this] { undoOrRedo (true); };
     sizeButton.onClick = [this] { cycleSize(); };

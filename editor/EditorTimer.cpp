@@ -103,7 +103,9 @@ bool Editor::keyPressed (const juce::KeyPress& key)
 
 void Editor::undoOrRedo (bool redo)
 {
-    // Pending parameter values go into the current transaction before it is undone.
+    // A drag in progress is recorded and ended first; pending parameter values go into the
+    // current transaction before it is undone.
+    graph.endDrag();
     processor.flushParameters();
 
     if (redo)

@@ -71,6 +71,10 @@ public:
     void showCard (int band, juce::Point<float> p);
     void closeCard();
 
+    // Ends a node drag in progress as its release would (without opening a card): the dragged
+    // band's gestures end once and its move is recorded. Does nothing when no drag runs.
+    void endDrag();
+
     // State shared with the editor (it marks the curves stale on a new selection) and read by tests.
     Processor& processor;
     int& selectedBand;
@@ -85,6 +89,7 @@ public:
     bool curveMono = false;
     bool curvesDirty = true;
     bool dragging = false;
+    int dragBand = -1; // the band a drag writes, fixed by its press; -1 when none
     bool pressAddedBand = false;
     bool spectrumPathDirty = true;
     bool spectrumReceived = false;
@@ -105,7 +110,7 @@ private:
     bool isInsidePlot (juce::Point<float> p) const;
     static bool isOn (const std::atomic<float>* rawValue) noexcept;
     void setParameterNormalised (const juce::String& parameterId, float value);
-    void beginDragGestures (bool begin);
+    void setDragGestures (int band, bool begin);
     void toggleBandEnabled (int band);
     void pressBand (const juce::MouseEvent&, int band);
     bool wheelCutSlope (int band, const BandSettings&, float deltaY);

@@ -86,6 +86,7 @@ void Graph::bandMenuFinished (int band, juce::Point<int> screenPosition, int res
     if (result == 0)
         return;
 
+    endDrag();
     if (result != addBellItem)
     {
         handleBandMenuResult (band, result);
@@ -108,7 +109,8 @@ void Graph::handleBandMenuResult (int band, int itemId)
     if (band < 0 || band >= numBands)
         return;
 
-    processor.undoManager.beginNewTransaction ("Band menu");
+    endDrag();
+    processor.beginTransaction ("Band menu");
 
     if (inRange (itemId, firstTypeItem, numFilterTypes))
         processor.setParameterValue (Processor::bandParameterId (band, "type"), (float) (itemId - firstTypeItem));
@@ -132,6 +134,7 @@ void Graph::handleBandMenuResult (int band, int itemId)
         closeCard();
     }
 
+    processor.flushParameters();
     curvesDirty = true;
     repaint();
 }

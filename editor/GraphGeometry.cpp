@@ -34,6 +34,8 @@ Graph::Graph (Processor& p, int& selected, std::function<void (int)> onSelect)
 
 Graph::~Graph()
 {
+    // A graph closed in the middle of a drag still ends the gestures it began.
+    endDrag();
     juce::PopupMenu::dismissAllActiveMenus();
     closeCard();
 }

@@ -4,6 +4,7 @@
 #include "engine/Processor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace orvektamlo
 {
@@ -18,11 +19,11 @@ void Graph::setParameterNormalised (const juce::String& parameterId, float value
         p->setValueNotifyingHost (p->convertTo0to1 (value));
 }
 
-void Graph::beginDragGestures (bool begin)
+void Graph::setDragGestures (int band, bool begin)
 {
     for (const char* field : { "hz", "gain" })
     {
-        if (auto* p = processor.parameters.getParameter (Processor::bandParameterId (selected(), field)))
+        if (auto* p = processor.parameters.getParameter (Processor::bandParameterId (band, field)))
         {
             if (begin)
                 p->beginChangeGesture();
@@ -30,6 +31,20 @@ void Graph::beginDragGestures (bool begin)
                 p->endChangeGesture();
         }
     }
+}
+
+void Graph::endDrag()
+{
+    if (! dragging)
+        return;
+
+    // Cleared first: nothing the host does on the gesture's end can end it a second time.
+    const int band = std::exchange (dragBand, -1);
+    dragging = false;
+    setDragGestures (band, false);
+    processor.flushParameters();
+    curvesDirty = true;
+    repaint();
 }
 
 void Graph::toggleBandEnabled (int band)
@@ -40,6 +55,8 @@ void Graph::toggleBandEnabled (int band)
 
 void Graph::mouseDown (const juce::MouseEvent& e)
 {
+    // A press that reaches the graph while a drag runs ends that drag first.
+    endDrag();
     grabKeyboardFocus();
     closeCard();
     pressAddedBand = false;
@@ -80,8 +97,9 @@ void Graph::pressBand (const juce::MouseEvent& e, int band)
 {
     if (e.mods.isLeftButtonDown() && e.mods.isAltDown())
     {
-        processor.undoManager.beginNewTransaction ("Bypass band");
+        processor.beginTransaction ("Bypass band");
         toggleBandEnabled (band);
+        processor.flushParameters();
         repaint();
         return;
     }
@@ -94,10 +112,13 @@ void Graph::pressBand (const juce::MouseEvent& e, int band)
 
     // A band added by this press keeps its drag in the add's own transaction.
     if (! pressAddedBand)
-        processor.undoManager.beginNewTransaction ("Move band");
+        processor.beginTransaction ("Move band");
 
+    // The dragged band is fixed here: whatever selects another band meanwhile, the drag writes
+    // and ends the gestures of this one.
+    dragBand = band;
     dragging = true;
-    beginDragGestures (true);
+    setDragGestures (band, true);
     repaint();
 }
 
@@ -108,7 +129,7 @@ void Graph::mouseDrag (const juce::MouseEvent& e)
 
     const float factor = e.mods.isShiftDown() ? 0.1f : 1.0f;
     const auto p = dragNodeStart + (e.position - dragStart) * factor;
-    const int band = selected();
+    const int band = dragBand;
 
     setParameterNormalised (Processor::bandParameterId (band, "hz"), xToFrequency (p.x));
 
@@ -125,12 +146,11 @@ void Graph::mouseUp (const juce::MouseEvent& e)
     if (! dragging)
         return;
 
-    beginDragGestures (false);
-    curvesDirty = true;
-    dragging = false;
+    const int band = dragBand;
+    endDrag();
 
     if (! pressAddedBand && processor.autoCard.load() && e.position.getDistanceFrom (dragStart) < clickTolerance)
-        showCard (selected(), e.position);
+        showCard (band, e.position);
 
     repaint();
 }
@@ -154,6 +174,7 @@ void Graph::mouseDoubleClick (const juce::MouseEvent& e)
 
     if (const int band = addBandAt (pos, type); band >= 0)
     {
+        processor.flushParameters();
         onSelectBand (band);
         showCard (band, pos);
         curvesDirty = true;
@@ -179,8 +200,13 @@ void Graph::mouseExit (const juce::MouseEvent&)
     repaint();
 }
 
+// While a node is dragged the wheel does nothing: a step would select the band under the
+// pointer and open its own transaction inside the move.
 void Graph::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
+    if (dragging)
+        return;
+
     const int band = findBandAt (e.position);
     if (band < 0 || std::abs (wheel.deltaY) <= 0.001f)
         return;
@@ -194,6 +220,7 @@ void Graph::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDet
     if (! changed)
         return;
 
+    processor.flushParameters();
     updateHintText (e.position);
     curvesDirty = true;
     repaint();
@@ -205,7 +232,7 @@ bool Graph::wheelCutSlope (int band, const BandSettings& s, float deltaY)
     if (slope == s.slope)
         return false;
 
-    processor.undoManager.beginNewTransaction ("Cut slope");
+    processor.beginTransaction ("Cut slope");
     processor.setParameterValue (Processor::bandParameterId (band, "slope"), (float) slope);
     return true;
 }
@@ -213,7 +240,7 @@ bool Graph::wheelCutSlope (int band, const BandSettings& s, float deltaY)
 // Every wheel event is a transaction of its own.
 bool Graph::wheelQ (int band, const BandSettings& s, float deltaY, bool fine)
 {
-    processor.undoManager.beginNewTransaction ("Band Q");
+    processor.beginTransaction ("Band Q");
     const float q = juce::jlimit (0.1f, 12.0f, s.q * std::exp (deltaY * (fine ? 0.15f : 1.5f)));
     processor.setParameterValue (Processor::bandParameterId (band, "q"), q);
     return true;
@@ -230,8 +257,10 @@ bool Graph::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // Delete during a drag ends the move first, so the removal is a step of its own.
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
     {
+        endDrag();
         processor.removeBand (selected());
         closeCard();
         curvesDirty = true;

@@ -72,6 +72,7 @@ void Editor::handleSettingsResult (int itemId)
     switch (itemId)
     {
         case clearEqItem:
+            graph.endDrag();
             processor.clearEq();
             graph.closeCard();
             break;

@@ -20,6 +20,13 @@ void Processor::flushParameters()
     parameters.copyState();
 }
 
+// Values written before still belong to the transaction that was current when they were set.
+void Processor::beginTransaction (const juce::String& name)
+{
+    flushParameters();
+    undoManager.beginNewTransaction (name);
+}
+
 void Processor::setBandVisible (int band, bool visible)
 {
     parameters.state.setProperty (visibleProperty (band), visible, &undoManager);
@@ -28,7 +35,7 @@ void Processor::setBandVisible (int band, bool visible)
 void Processor::resetBand (int band, bool withTransaction)
 {
     if (withTransaction)
-        undoManager.beginNewTransaction ("Reset band");
+        beginTransaction ("Reset band");
 
     setBandVisible (band, true);
     setParameterValue (bandParameterId (band, "enabled"), 1.0f);
@@ -38,14 +45,18 @@ void Processor::resetBand (int band, bool withTransaction)
     setParameterValue (bandParameterId (band, "gain"), 0.0f);
     setParameterValue (bandParameterId (band, "q"), defaultQ);
     setParameterValue (bandParameterId (band, "slope"), (float) slope12);
+
+    if (withTransaction)
+        flushParameters();
 }
 
 // The band keeps its settings, so undoing the removal brings it back as it was.
 void Processor::removeBand (int band)
 {
-    undoManager.beginNewTransaction ("Remove band");
+    beginTransaction ("Remove band");
     setBandVisible (band, false);
     setParameterValue (bandParameterId (band, "enabled"), 0.0f);
+    flushParameters();
 }
 
 int Processor::addBand (float hz, float gainDb)
@@ -58,6 +69,7 @@ int Processor::addBand (float hz, float gainDb)
         resetBand (band, true);
         setParameterValue (bandParameterId (band, "hz"), hz);
         setParameterValue (bandParameterId (band, "gain"), gainDb);
+        flushParameters();
         return band;
     }
 
@@ -66,8 +78,7 @@ int Processor::addBand (float hz, float gainDb)
 
 void Processor::clearEq()
 {
-    flushParameters();
-    undoManager.beginNewTransaction ("Clear EQ");
+    beginTransaction ("Clear EQ");
 
     for (int band = 0; band < numBands; ++band)
     {

@@ -57,8 +57,7 @@ bool Processor::loadFactoryPreset (int index)
     if (index < 0 || index >= numFactoryPresets)
         return false;
 
-    flushParameters();
-    undoManager.beginNewTransaction ("Load " + names[index]);
+    beginTransaction ("Load " + names[index]);
 
     for (int band = 0; band < numBands; ++band)
     {

@@ -154,8 +154,7 @@ bool Processor::savePresetFile (const juce::File& file, const juce::String& name
     if (! writeTextSafely (file, root.toString()))
         return false;
 
-    flushParameters();
-    undoManager.beginNewTransaction ("Save preset name");
+    beginTransaction ("Save preset name");
     setPresetName (root.getStringAttribute ("name"));
     return true;
 }
@@ -169,8 +168,7 @@ bool Processor::loadPresetFile (const juce::File& file)
     if (root == nullptr || ! readPreset (*root, bands, output))
         return false;
 
-    flushParameters();
-    undoManager.beginNewTransaction ("Load preset");
+    beginTransaction ("Load preset");
 
     for (int slot = 0; slot < numBands; ++slot)
     {

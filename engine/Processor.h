@@ -76,6 +76,9 @@ public:
 
     // Writes pending parameter values into the tree, and so into the current undo transaction.
     void flushParameters();
+    // Flushes, then opens a named undo transaction: every edit operation and editor gesture
+    // opens its transaction through this, so one user action stays one undo step.
+    void beginTransaction (const juce::String& name);
 
     juce::UndoManager undoManager { 50000, 30 };
     juce::AudioProcessorValueTreeState parameters;
