@@ -150,6 +150,9 @@ private:
     void installBandKnobTexts();
     void colourBandControls (juce::Colour);
 
+    // Loads a row without any message; on success closes the card and selects a band.
+    bool applyPresetEntry (int index);
+    void showLoadedPresetName();
     void saveUserPreset();
     void loadUserPreset();
     void releaseFileChooserLater();

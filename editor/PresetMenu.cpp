@@ -1,6 +1,7 @@
 #include "editor/Editor.h"
 
 #include "editor/EditorServices.h"
+#include "engine/PresetRules.h"
 #include "engine/Processor.h"
 #include "engine/SafeXml.h"
 
@@ -10,7 +11,6 @@ namespace orvektamlo
 {
 namespace
 {
-constexpr juce::int64 maxPresetFileBytes = 65536;
 const char* const presetPattern = "*.orvektamlo";
 const char* const invalidPresetText = "This file is not a valid VESKARO EQ TAMLO preset.";
 
@@ -56,8 +56,8 @@ bool readListedName (const juce::File& file, juce::String& name)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("ORVEK_TAMLO_PRESET"))
         return false;
 
-    name = xml->hasAttribute ("name") ? xml->getStringAttribute ("name") : file.getFileNameWithoutExtension();
-    name = name.substring (0, 80);
+    // The loader's own rule, so a row is listed under the name it loads as.
+    name = presetNameForReading (*xml, file);
     return true;
 }
 
@@ -102,23 +102,34 @@ void Editor::refreshPresetList()
             presetBox.addItem (name, (int) presetEntries.size());
     }
 
+    showLoadedPresetName();
+}
+
+void Editor::showLoadedPresetName()
+{
     shownPresetName = processor.getPresetDisplayName();
     presetBox.setText (shownPresetName, juce::dontSendNotification);
 }
 
 void Editor::loadPresetEntry (int index)
 {
-    if (index < 0 || index >= (int) presetEntries.size())
+    if (index < 0 || index >= (int) presetEntries.size() || applyPresetEntry (index))
         return;
 
+    // The box went to the row that was picked; it names what is loaded, and the row can be
+    // picked again.
+    showPresetMessage (invalidPresetText);
+    showLoadedPresetName();
+}
+
+bool Editor::applyPresetEntry (int index)
+{
+    graph.endDrag();
     const auto entry = presetEntries[(size_t) index];
     const bool loaded = entry.factoryIndex >= 0 ? processor.loadFactoryPreset (entry.factoryIndex)
                                                 : processor.loadPresetFile (entry.file);
     if (! loaded)
-    {
-        showPresetMessage (invalidPresetText);
-        return;
-    }
+        return false;
 
     graph.closeCard();
     int band = 0;
@@ -127,6 +138,7 @@ void Editor::loadPresetEntry (int index)
     selectBand (band < numBands ? band : 0);
     refreshBandControls();
     graph.repaint();
+    return true;
 }
 
 void Editor::stepPreset (int delta)
@@ -136,11 +148,28 @@ void Editor::stepPreset (int delta)
     if (n == 0)
         return;
 
-    for (int i = 0; i < n; ++i)
+    int from = -1;
+    for (int i = 0; i < n && from < 0; ++i)
         if (presetEntries[(size_t) i].name == current)
-            return loadPresetEntry (((i + delta) % n + n) % n);
+            from = i;
 
-    loadPresetEntry (0);
+    if (from < 0)
+        return loadPresetEntry (0);
+
+    // A row that cannot be loaded is passed over from its own place in the list, with one
+    // message for the step however many rows it passed.
+    for (int step = 1; step < n; ++step)
+    {
+        if (applyPresetEntry (((from + step * delta) % n + n) % n))
+        {
+            if (step > 1)
+                showPresetMessage (invalidPresetText);
+            return;
+        }
+    }
+
+    showPresetMessage (invalidPresetText);
+    showLoadedPresetName();
 }
 
 juce::PopupMenu Editor::createPresetMenu()
@@ -209,11 +238,13 @@ void Editor::handleSaveDialogResult (const juce::File& chosen)
 {
     if (chosen != juce::File())
     {
+        graph.endDrag();
         const auto target = chosen.withFileExtension (".orvektamlo");
 
         // The dialog warned about the name as typed only; a file reached through the added or
-        // changed extension is never replaced silently.
-        if (! target.getFullPathName().equalsIgnoreCase (chosen.getFullPathName()) && target.existsAsFile())
+        // changed extension is never replaced silently. The paths compare as the platform's
+        // file system does: by letter case on Linux, without it on Windows.
+        if (target != chosen && target.existsAsFile())
             showPresetMessage ("That .orvektamlo file already exists. Choose its full filename in Save As to "
                                "confirm replacing it.");
         else if (! processor.savePresetFile (target, target.getFileNameWithoutExtension()))
@@ -244,6 +275,7 @@ void Editor::handleLoadDialogResult (const juce::File& chosen)
 {
     if (chosen != juce::File())
     {
+        graph.endDrag();
         if (processor.loadPresetFile (chosen))
         {
             graph.closeCard();

@@ -403,3 +403,104 @@ TEST_F (EditorTest, ListReadsOutsideFilesSafely)
     EXPECT_FALSE (names.contains ("PI"));
     EXPECT_LE (names.size(), 2);
 }
+
+namespace
+{
+// A valid preset by the file format's rules: band 1 a Bell at 1 kHz with the given gain, the
+// other five hidden; a "name" attribute only when a name is given.
+juce::String validPreset (const juce::String& name, float gain)
+{
+    juce::String text = "<ORVEK_TAMLO_PRESET version=\"1\"" + (name.isEmpty() ? juce::String() : " name=\"" + name + "\"")
+                      + " output=\"0\">\r\n";
+    for (int slot = 0; slot < 6; ++slot)
+        text << "  <BAND slot=\"" << slot << "\" visible=\"" << (slot == 0 ? 1 : 0) << "\" enabled=\"" << (slot == 0 ? 1 : 0)
+             << "\" type=\"0\" channel=\"0\" hz=\"1000\" gain=\"" << (slot == 0 ? gain : 0.0f) << "\" q=\"1\"/>\r\n";
+    return text + "</ORVEK_TAMLO_PRESET>\r\n";
+}
+} // namespace
+
+TEST_F (EditorTest, FailedPickShowsTheLoadedPresetAndCanBePickedAgain)
+{
+    writeFile (userFolder().getChildFile ("broken.orvektamlo"), "<ORVEK_TAMLO_PRESET name=\"Broken\"/>");
+    auto& e = open();
+    e.presetBox.setSelectedId (3, juce::sendNotificationSync);
+    ASSERT_EQ (processor->getPresetDisplayName(), "Warmth");
+
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        outside().clear();
+        e.presetBox.setSelectedId (9, juce::sendNotificationSync);
+        expectPresetMessage ("This file is not a valid VESKARO EQ TAMLO preset.");
+        EXPECT_EQ (e.presetBox.getText(), "Warmth");
+        EXPECT_EQ (e.presetBox.getSelectedId(), 3);
+        EXPECT_EQ (processor->getPresetDisplayName(), "Warmth");
+    }
+}
+
+TEST_F (EditorTest, StepsPassOverABrokenRowAndSayWhyOnce)
+{
+    writeFile (userFolder().getChildFile ("a.orvektamlo"), validPreset ("Alpha", 3.0f));
+    writeFile (userFolder().getChildFile ("b.orvektamlo"), "<ORVEK_TAMLO_PRESET name=\"Broken\"/>");
+    writeFile (userFolder().getChildFile ("c.orvektamlo"), validPreset ("Gamma", -3.0f));
+    auto& e = open();
+    ASSERT_EQ (e.presetEntries.size(), 11u);
+    e.presetBox.setSelectedId (9, juce::sendNotificationSync);
+    ASSERT_EQ (processor->getPresetDisplayName(), "Alpha");
+
+    const struct
+    {
+        juce::Button* button;
+        const char* after;
+        size_t messages;
+    } steps[] { { &e.presetNextButton, "Gamma", 1 }, { &e.presetPrevButton, "Alpha", 1 },
+                { &e.presetNextButton, "Gamma", 1 }, { &e.presetNextButton, "Init", 0 } };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.after);
+        outside().clear();
+        click (*step.button);
+        EXPECT_EQ (processor->getPresetDisplayName(), step.after);
+        EXPECT_EQ (e.presetBox.getText(), step.after);
+        EXPECT_EQ (outside().boxes.size(), step.messages);
+        if (step.messages > 0)
+            expectPresetMessage ("This file is not a valid VESKARO EQ TAMLO preset.");
+    }
+}
+
+// A file without a "name" attribute is listed under the name it loads as, a hidden one too.
+TEST_F (EditorTest, FilesAreListedUnderTheNameTheyLoadAs)
+{
+    writeFile (userFolder().getChildFile (".orvektamlo"), validPreset ({}, 2.0f));
+    writeFile (userFolder().getChildFile ("Bright Vox.orvektamlo"), validPreset ({}, 4.0f));
+    auto& e = open();
+    ASSERT_EQ (e.presetEntries.size(), 10u);
+    EXPECT_TRUE (boxContents (e.presetBox).contains ("10:Bright Vox"));
+
+    e.presetBox.setSelectedId (8, juce::sendNotificationSync);
+    for (size_t row : { 8u, 9u })
+    {
+        SCOPED_TRACE ((int) row);
+        click (e.presetNextButton);
+        EXPECT_TRUE (outside().boxes.empty());
+        EXPECT_EQ (processor->getPresetDisplayName(), e.presetEntries[row].name);
+        EXPECT_EQ (e.presetBox.getText(), e.presetEntries[row].name);
+    }
+    EXPECT_EQ (e.presetBox.getSelectedId(), 10);
+}
+
+// Linux file names differ by letter case: another case of the extension is another file.
+TEST_F (EditorTest, SaveResultComparesPathsAsTheFileSystemDoes)
+{
+    auto& e = open();
+    const auto existing = userFolder().getChildFile ("Keep.orvektamlo");
+    writeFile (existing, "<ORVEK_TAMLO_PRESET name=\"Keep\"/>");
+    e.loadPresetEntry (2);
+
+    e.handleSaveDialogResult (userFolder().getChildFile ("Keep.ORVEKTAMLO"));
+    expectPresetMessage ("That .orvektamlo file already exists. Choose its full filename in Save As to "
+                         "confirm replacing it.");
+    EXPECT_EQ (existing.loadFileAsString(), "<ORVEK_TAMLO_PRESET name=\"Keep\"/>");
+    EXPECT_EQ (processor->getPresetDisplayName(), "Warmth");
+}
