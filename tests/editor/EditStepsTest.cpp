@@ -1,69 +1,19 @@
 // Graph edits as the host and the undo history see them: a drag writes and ends the gestures of
 // the band it pressed, whatever happens meanwhile, and each user action is one undo step of its own.
 #include "EditorTestSupport.h"
+#include "tests/support/GestureRecord.h"
 
 #include <cmath>
-#include <cstring>
 #include <functional>
-#include <map>
-#include <string>
 #include <vector>
 
 using namespace editortest;
 using orvektamlo::Processor;
+using tamlotest::gestureProblems;
+using tamlotest::touches;
 
 namespace
 {
-// The host's view of the gestures: begin, value and end events by parameter index.
-struct GestureLog : juce::AudioProcessorListener
-{
-    struct Event
-    {
-        char kind; // 'b'egin, 'v'alue, 'e'nd
-        int index;
-    };
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.push_back ({ 'v', index }); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.push_back ({ 'b', index }); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.push_back ({ 'e', index }); }
-
-    // Empty when every parameter's gestures are balanced: each begin ended once before the next
-    // begin of that parameter, no end without its begin, and (unless values may come from the
-    // host) no value change outside the parameter's own gesture.
-    std::string problems (bool valuesOnlyInGestures = true) const
-    {
-        std::map<int, bool> open;
-        for (const auto& e : events)
-        {
-            const auto at = std::to_string (e.index);
-            if (e.kind == 'b' && open[e.index])
-                return "gesture on " + at + " began twice";
-            if (e.kind == 'e' && ! open[e.index])
-                return "gesture on " + at + " ended without its begin";
-            if (e.kind == 'v' && valuesOnlyInGestures && ! open[e.index])
-                return "value of " + at + " changed outside its gesture";
-            if (e.kind != 'v')
-                open[e.index] = e.kind == 'b';
-        }
-        for (const auto& [index, isOpen] : open)
-            if (isOpen)
-                return "gesture on " + std::to_string (index) + " never ended";
-        return {};
-    }
-
-    // Whether the parameter had any event (kinds empty), or any of the given kinds.
-    bool touched (int index, const char* kinds = "") const
-    {
-        for (const auto& e : events)
-            if (e.index == index && (*kinds == 0 || std::strchr (kinds, e.kind) != nullptr))
-                return true;
-        return false;
-    }
-
-    std::vector<Event> events;
-};
-
 struct EditSteps : EditorTest
 {
     orvektamlo::Editor& e()
@@ -148,7 +98,7 @@ struct DragPastAnotherNode : EditSteps
 
     juce::Point<float> start, overBand2;
     orvektamlo::BandSettings band2;
-    GestureLog log;
+    tamlotest::GestureRecord log;
 };
 } // namespace
 
@@ -162,9 +112,10 @@ TEST_F (DragPastAnotherNode, WheelOverAnotherBandLeavesTheDragOnItsOwnBand)
     dragTo (overBand2 + juce::Point<float> (60.0f, 20.0f), start);
     release (overBand2 + juce::Point<float> (60.0f, 20.0f), start);
 
-    EXPECT_EQ (log.problems(), "");
+    const auto events = log.take();
+    EXPECT_EQ (gestureProblems (events), "");
     for (const char* field : { "enabled", "type", "hz", "gain", "q", "slope" })
-        EXPECT_FALSE (log.touched (indexOf (1, field))) << "band 2 " << field;
+        EXPECT_FALSE (touches (events, indexOf (1, field))) << "band 2 " << field;
     EXPECT_EQ (band (1).q, band2.q);
     EXPECT_EQ (band (1).hz, band2.hz);
     EXPECT_GT (band (0).hz, 1000.0f) << "band 1 followed the pointer to the end";
@@ -187,7 +138,7 @@ TEST_F (DragPastAnotherNode, DeleteDuringADragEndsTheMoveFirst)
     dragTo ({ overBand2.x + 100.0f, start.y }, start);
     release ({ overBand2.x + 100.0f, start.y }, start);
 
-    EXPECT_EQ (log.problems(), "");
+    EXPECT_EQ (gestureProblems (log.take()), "");
     EXPECT_FALSE (processor->isBandVisible (0));
     EXPECT_FLOAT_EQ (band (0).hz, moved) << "nothing moves after the drag ended";
 
@@ -223,7 +174,7 @@ TEST_F (DragPastAnotherNode, GesturesEndOnceWhenTheDragIsCutShort)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        log.events.clear();
+        log.take();
         press (nodeOf (0));
         const auto from = nodeOf (0);
         dragTo (from + juce::Point<float> (40.0f, 0.0f), from);
@@ -234,8 +185,9 @@ TEST_F (DragPastAnotherNode, GesturesEndOnceWhenTheDragIsCutShort)
             release (from + juce::Point<float> (80.0f, 0.0f), from);
         }
 
-        EXPECT_EQ (log.problems (false), "");
-        EXPECT_FALSE (log.touched (indexOf (1, "hz"), "be")) << "band 2 never dragged";
+        const auto events = log.take();
+        EXPECT_EQ (gestureProblems (events, false), "");
+        EXPECT_FALSE (touches (events, indexOf (1, "hz"), "be")) << "band 2 never dragged";
     }
 }
 

@@ -88,11 +88,12 @@ bool runTool (const juce::StringArray& command, bool pumping = true, int timeout
     return ! tool.isRunning() && tool.getExitCode() == 0;
 }
 #else
-void sendButton (DWORD flags)
+void sendButton (DWORD flags, DWORD data = 0)
 {
     INPUT input {};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flags;
+    input.mi.mouseData = data;
     SendInput (1, &input, sizeof (input));
 }
 #endif
@@ -163,6 +164,18 @@ static bool clicksAt (juce::Point<int> p, int clicks)
 
 bool clickAt (juce::Point<int> p) { return clicksAt (p, 1); }
 bool doubleClickAt (juce::Point<int> p) { return clicksAt (p, 2); }
+
+bool leftButton (bool down)
+{
+    sendButton (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+    return true;
+}
+
+bool wheelStep (bool up)
+{
+    sendButton (MOUSEEVENTF_WHEEL, (DWORD) (up ? WHEEL_DELTA : -WHEEL_DELTA));
+    return true;
+}
 #else
 static juce::Image importScreen (const juce::String& name, juce::Rectangle<int> area, bool pumping)
 {
@@ -191,5 +204,10 @@ static bool clicksAt (juce::Point<int> p, int clicks)
 
 bool clickAt (juce::Point<int> p) { return clicksAt (p, 1); }
 bool doubleClickAt (juce::Point<int> p) { return clicksAt (p, 2); }
+
+bool leftButton (bool down) { return runTool ({ "xdotool", down ? "mousedown" : "mouseup", "1" }); }
+
+// X reports the wheel as presses of buttons 4 (up) and 5 (down).
+bool wheelStep (bool up) { return runTool ({ "xdotool", "click", up ? "4" : "5" }); }
 #endif
 } // namespace desktoptools

@@ -29,6 +29,11 @@ double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectang
 // or an invalid image when there is none.
 juce::Image referencePicture (const juce::String& name);
 
+// The left button pressed or let go where the pointer is, and one step of the wheel there (up
+// or down), for drags with the button held.
+bool leftButton (bool down);
+bool wheelStep (bool up);
+
 // Sets an environment variable of this process.
 void setEnvironment (const char* name, const juce::String& value);
 

@@ -1,54 +1,17 @@
-#include "DesktopTools.h"
-#include "HostedPlugin.h"
+#include "HostedEditorWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <iostream>
 #include <map>
-#include <mutex>
-#include <utility>
 #include <vector>
 
 namespace
 {
 using desktoptools::pump;
 
-// Host-side record of what the plug-in announces: gesture begins and ends and value changes.
-struct HostEvents : juce::AudioProcessorListener
-{
-    struct Event
-    {
-        char kind; // 'b'egin, 'v'alue, 'e'nd
-        int index;
-    };
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { add ('v', index); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { add ('b', index); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { add ('e', index); }
-
-    void add (char kind, int index)
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        events.push_back ({ kind, index });
-    }
-
-    size_t count()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return events.size();
-    }
-
-    std::vector<Event> take()
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return std::exchange (events, {});
-    }
-
-    std::mutex mutex;
-    std::vector<Event> events;
-};
+using HostEvents = tamlotest::GestureRecord;
 
 // Gestures in order, each a begin, its own value changes and an end, with nothing between.
 std::vector<int> gestureSequence (const std::vector<HostEvents::Event>& events, std::string& problem)
@@ -80,68 +43,18 @@ std::vector<int> gestureSequence (const std::vector<HostEvents::Event>& events, 
     return gestures;
 }
 
-class EditorWindow : public ::testing::Test
+class EditorWindow : public HostedEditorWindow
 {
 protected:
-    void SetUp() override
-    {
-        // The editor's preference files go to a private folder, never the user's.
-        prefs = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("tamlo-editor-window-" + juce::String::toHexString (juce::Random().nextInt64()));
-        prefs.createDirectory();
-        desktoptools::setEnvironment ("VESKARO_UI_PREFS_DIR", prefs.getFullPathName());
-        desktoptools::setEnvironment ("ORVEK_DISABLE_UPDATE_CHECKS", "1");
-
-        auto loaded = tamlohost::loadPlugin();
-        ASSERT_NE (loaded.instance, nullptr) << loaded.error;
-        plugin = std::move (loaded.instance);
-        plugin->prepareToPlay (48000.0, 512);
-
-        editor.reset (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        pump (1500);
-    }
-
-    void TearDown() override
-    {
-        editor = nullptr;
-        pump (200);
-        if (plugin != nullptr)
-            plugin->releaseResources();
-        plugin = nullptr;
-        prefs.deleteRecursively();
-    }
-
     // Performs a user action and returns the gestures the host saw meanwhile, checked to be
     // well formed (a problem fails the test).
     std::vector<int> gesturesDuring (const std::function<bool()>& action)
     {
-        HostEvents host;
-        plugin->addListener (&host);
-        const bool acted = action();
-
-        // Until the events have stopped for half a second (a loaded machine delivers late).
-        size_t seen = 0;
-        for (int quiet = 0, waited = 0; quiet < 5 && waited < 80; ++waited)
-        {
-            pump (100);
-            const auto now = host.count();
-            quiet = (now == seen && now > 0) ? quiet + 1 : 0;
-            seen = now;
-        }
-        plugin->removeListener (&host);
-
-        EXPECT_TRUE (acted) << "the input events could not be sent";
         std::string problem;
-        const auto gestures = gestureSequence (host.take(), problem);
+        const auto gestures = gestureSequence (eventsDuring (action), problem);
         EXPECT_TRUE (problem.empty()) << problem;
         return gestures;
     }
-
-    juce::Point<int> onEditor (int x, int y) const { return editor->getScreenBounds().getTopLeft() + juce::Point<int> (x, y); }
 
     juce::Image photograph (const juce::String& name) const { return desktoptools::photograph (name, editor->getScreenBounds()); }
 
@@ -174,10 +87,6 @@ protected:
                     << region.what << " looks other than in " << name << ".png of the reference run";
         }
     }
-
-    juce::File prefs;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
 } // namespace
 

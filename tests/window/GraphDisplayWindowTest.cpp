@@ -2,8 +2,7 @@
 // off clears the spectrum, and a host's bypass fades the curves of a settled display, each within
 // two of the editor's ticks. The window is photographed while the message loop stands still, so
 // no further tick runs between the count and the picture.
-#include "DesktopTools.h"
-#include "HostedPlugin.h"
+#include "HostedEditorWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -106,39 +105,13 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
     return count;
 }
 
-class GraphDisplayWindow : public ::testing::Test
+class GraphDisplayWindow : public HostedEditorWindow
 {
 protected:
-    void SetUp() override
-    {
-        prefs = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("tamlo-graph-window-" + juce::String::toHexString (juce::Random().nextInt64()));
-        prefs.createDirectory();
-        desktoptools::setEnvironment ("VESKARO_UI_PREFS_DIR", prefs.getFullPathName());
-        desktoptools::setEnvironment ("ORVEK_DISABLE_UPDATE_CHECKS", "1");
-
-        auto loaded = tamlohost::loadPlugin();
-        ASSERT_NE (loaded.instance, nullptr) << loaded.error;
-        plugin = std::move (loaded.instance);
-        plugin->prepareToPlay (48000.0, 512);
-
-        editor.reset (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->setTopLeftPosition (0, 0);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        pump (1500);
-    }
-
     void TearDown() override
     {
         playback = nullptr;
-        editor = nullptr;
-        pump (200);
-        if (plugin != nullptr)
-            plugin->releaseResources();
-        plugin = nullptr;
-        prefs.deleteRecursively();
+        HostedEditorWindow::TearDown();
     }
 
     float parameter (int index) const { return plugin->getParameters()[index]->getValue(); }
@@ -171,9 +144,6 @@ protected:
         return last;
     }
 
-    juce::File prefs;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<Playback> playback;
 };
 } // namespace
