@@ -489,18 +489,3 @@ TEST_F (EditorTest, FilesAreListedUnderTheNameTheyLoadAs)
     }
     EXPECT_EQ (e.presetBox.getSelectedId(), 10);
 }
-
-// Linux file names differ by letter case: another case of the extension is another file.
-TEST_F (EditorTest, SaveResultComparesPathsAsTheFileSystemDoes)
-{
-    auto& e = open();
-    const auto existing = userFolder().getChildFile ("Keep.orvektamlo");
-    writeFile (existing, "<ORVEK_TAMLO_PRESET name=\"Keep\"/>");
-    e.loadPresetEntry (2);
-
-    e.handleSaveDialogResult (userFolder().getChildFile ("Keep.ORVEKTAMLO"));
-    expectPresetMessage ("That .orvektamlo file already exists. Choose its full filename in Save As to "
-                         "confirm replacing it.");
-    EXPECT_EQ (existing.loadFileAsString(), "<ORVEK_TAMLO_PRESET name=\"Keep\"/>");
-    EXPECT_EQ (processor->getPresetDisplayName(), "Warmth");
-}

@@ -1,4 +1,5 @@
 #include "DesktopTools.h"
+#include "tests/support/Environment.h"
 
 #include <cstdlib>
 
@@ -51,11 +52,7 @@ juce::Image referencePicture (const juce::String& name)
 
 void setEnvironment (const char* name, const juce::String& value)
 {
-   #if JUCE_WINDOWS
-    _putenv_s (name, value.toRawUTF8());
-   #else
-    setenv (name, value.toRawUTF8(), 1);
-   #endif
+    tamlotest::setEnvironment (name, value);
 }
 
 namespace
