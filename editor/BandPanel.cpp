@@ -1,4 +1,5 @@
 #include "editor/Editor.h"
+#include "editor/BandCard.h"
 
 #include "engine/Processor.h"
 
@@ -42,8 +43,7 @@ juce::String Editor::frequencyToText (double hz)
 
 double Editor::textToFrequency (const juce::String& text)
 {
-    const auto value = text.getDoubleValue();
-    return text.containsIgnoreCase ("k") ? value * 1000.0 : value;
+    return BandCard::textToFrequency (text);
 }
 
 juce::String Editor::gainToText (double dB)

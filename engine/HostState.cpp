@@ -19,14 +19,32 @@ constexpr EditorSetting widthSetting { "editorWidth", 1060, 940, 1440 };
 constexpr EditorSetting heightSetting { "editorHeight", 700, 600, 900 };
 constexpr EditorSetting selectedSetting { "editorSelected", 2, 0, numBands - 1 };
 
+// Attributes from XML are texts; the framework's own conversion of them negates INT_MIN.
 int restoredInt (const juce::ValueTree& state, const EditorSetting& s)
 {
-    return juce::jlimit (s.minimum, s.maximum, (int) state.getProperty (s.id, s.defaultValue));
+    const auto value = state.hasProperty (s.id) ? readIntText (state.getProperty (s.id).toString()) : s.defaultValue;
+    return juce::jlimit (s.minimum, s.maximum, value);
 }
 
-bool restoredBool (const juce::ValueTree& state, const char* id, bool defaultValue)
+bool restoredBool (const juce::ValueTree& state, const juce::Identifier& id, bool defaultValue)
 {
-    return (bool) state.getProperty (id, defaultValue);
+    return state.hasProperty (id) ? readBoolText (state.getProperty (id).toString()) : defaultValue;
+}
+
+// ValueTree::fromXml decodes an attribute named "base64:..." as binary data sized by the number
+// before its '.' (a negative one asks for 2^64 - 2 bytes), and asserts on text elements. Neither
+// is ever written into a state, so a chunk holding one is not ours.
+bool holdsOnlyPlainAttributes (const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return false;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (element.getAttributeName (i).startsWith ("base64:"))
+            return false;
+    for (auto* child : element.getChildIterator())
+        if (! holdsOnlyPlainAttributes (*child))
+            return false;
+    return true;
 }
 
 // Host automation, not user edits: the values are set without change gestures.
@@ -94,7 +112,10 @@ std::unique_ptr<juce::XmlElement> Processor::readStateXml (const void* data, int
     if (stated <= 0)
         return {};
 
-    return parseOutsideXml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, stated));
+    auto xml = parseOutsideXml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, stated));
+    if (xml == nullptr || ! holdsOnlyPlainAttributes (*xml))
+        return {};
+    return xml;
 }
 
 void Processor::setStateInformation (const void* data, int sizeInBytes)
@@ -108,7 +129,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
 
     for (int band = 0; band < numBands; ++band)
         parameters.state.setProperty (visibleProperty (band),
-                                      (bool) state.getProperty (visibleProperty (band), true), nullptr);
+                                      restoredBool (state, visibleProperty (band), true), nullptr);
 
     editorWidth = restoredInt (state, widthSetting);
     editorHeight = restoredInt (state, heightSetting);

@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "SafeXml.h"
 
 #include <cmath>
 
@@ -11,6 +12,26 @@ constexpr float frequencySkew = 0.22990455f;
 constexpr float qSkew = 0.26846412f;
 
 juce::ParameterID pid (const juce::String& id) { return { id, 1 }; }
+
+// Hosts and the editor's text boxes hand typed text to these; the framework's own readers
+// overflow on long digit runs and exponents and negate INT_MIN.
+juce::AudioParameterFloatAttributes floatTexts()
+{
+    return juce::AudioParameterFloatAttributes().withValueFromStringFunction (
+        [] (const juce::String& text) { return (float) readNumberText (text); });
+}
+
+juce::AudioParameterBoolAttributes boolTexts()
+{
+    return juce::AudioParameterBoolAttributes().withValueFromStringFunction ([] (const juce::String& text) {
+        const auto word = text.toLowerCase();
+        if (word == "on" || word == "yes" || word == "true")
+            return true;
+        if (word == "off" || word == "no" || word == "false")
+            return false;
+        return readIntText (text) != 0;
+    });
+}
 
 // A skewed range whose values survive the trip through the normalised form exactly. The
 // framework's own mapping drifts by an ulp or two per trip (and leaves the default it starts
@@ -80,25 +101,25 @@ juce::AudioProcessorValueTreeState::ParameterLayout Processor::createParameterLa
     for (int b = 0; b < numBands; ++b)
     {
         const String name = "Band " + String (b + 1) + " ";
-        layout.add (std::make_unique<AudioParameterBool> (pid (bandParameterId (b, "enabled")), name + "Enabled", false));
+        layout.add (std::make_unique<AudioParameterBool> (pid (bandParameterId (b, "enabled")), name + "Enabled", false, boolTexts()));
         layout.add (std::make_unique<AudioParameterChoice> (pid (bandParameterId (b, "type")), name + "Filter",
                                                             StringArray (filterTypeNames, numFilterTypes), 0));
         layout.add (std::make_unique<AudioParameterChoice> (pid (bandParameterId (b, "channel")), name + "Channel",
                                                             StringArray (channelModeNames, numChannelModes), 0));
         layout.add (std::make_unique<AudioParameterFloat> (pid (bandParameterId (b, "hz")), name + "Frequency",
                                                            frequencyRange(),
-                                                           bandDefaultFrequencies[b]));
+                                                           bandDefaultFrequencies[b], floatTexts()));
         layout.add (std::make_unique<AudioParameterFloat> (pid (bandParameterId (b, "gain")), name + "Gain",
-                                                           NormalisableRange<float> (-18.0f, 18.0f, 0.01f, 1.0f), 0.0f));
+                                                           NormalisableRange<float> (-18.0f, 18.0f, 0.01f, 1.0f), 0.0f, floatTexts()));
         layout.add (std::make_unique<AudioParameterFloat> (pid (bandParameterId (b, "q")), name + "Q",
-                                                           qRange(), defaultQ));
+                                                           qRange(), defaultQ, floatTexts()));
     }
 
     layout.add (std::make_unique<AudioParameterFloat> (pid ("output"), "Output Gain",
-                                                       NormalisableRange<float> (-18.0f, 18.0f, 0.01f, 1.0f), 0.0f));
-    layout.add (std::make_unique<AudioParameterBool> (pid ("bypass"), "Bypass", false));
-    layout.add (std::make_unique<AudioParameterBool> (pid ("analyzer"), "Analyzer", true));
-    layout.add (std::make_unique<AudioParameterBool> (pid ("gainMatch"), "Gain Match", false));
+                                                       NormalisableRange<float> (-18.0f, 18.0f, 0.01f, 1.0f), 0.0f, floatTexts()));
+    layout.add (std::make_unique<AudioParameterBool> (pid ("bypass"), "Bypass", false, boolTexts()));
+    layout.add (std::make_unique<AudioParameterBool> (pid ("analyzer"), "Analyzer", true, boolTexts()));
+    layout.add (std::make_unique<AudioParameterBool> (pid ("gainMatch"), "Gain Match", false, boolTexts()));
 
     for (int b = 0; b < numBands; ++b)
         layout.add (std::make_unique<AudioParameterChoice> (pid (bandParameterId (b, "slope")),

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -74,6 +75,31 @@ inline bool isSafeNumberText (const juce::String& text)
             return false;
     }
     return true;
+}
+
+// The leading number of outside text as the framework reads it, or 0 when the text is not one it
+// can read safely or reads as NaN: 0 is what it gives for text without a number, and the text
+// box, parameter or setting then clamps it like any other value.
+inline double readNumberText (const juce::String& text)
+{
+    if (! isSafeNumberText (text))
+        return 0.0;
+    const auto value = text.getDoubleValue();
+    return std::isnan (value) ? 0.0 : value;
+}
+
+// The framework's integer reading of outside text (it negates INT_MIN, undefined for
+// "-2147483648"), or 0 when the text is not a number it can read safely.
+inline int readIntText (const juce::String& text)
+{
+    return isSafeNumberText (text) ? text.getIntValue() : 0;
+}
+
+// A text taken as a bool the way juce::var converts one, its number read safely.
+inline bool readBoolText (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    return readIntText (text) != 0 || trimmed.equalsIgnoreCase ("true") || trimmed.equalsIgnoreCase ("yes");
 }
 
 } // namespace orvektamlo

@@ -7,4 +7,5 @@ target_sources(VeskaroEqTamlo PRIVATE
     engine/FactoryPresets.cpp
     engine/PresetFile.cpp
     engine/HostState.cpp
-    engine/SafeXml.cpp)
+    engine/SafeXml.cpp
+    engine/SafeJson.cpp)

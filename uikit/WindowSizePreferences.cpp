@@ -3,6 +3,8 @@
 
 #include "uikit/PreferencesFolder.h"
 
+#include "engine/SafeJson.h"
+
 #include <vector>
 
 namespace veskaroui
@@ -19,31 +21,15 @@ std::vector<std::shared_ptr<Store>>& storeRegistry()
     return registry;
 }
 
+// The file holds one small object with one array of three.
+constexpr size_t maxFileBytes = 65536;
+constexpr int maxFileNesting = 8;
+
 Size readSize (const juce::var& object)
 {
-    return { (int) object.getProperty ("width", 0), (int) object.getProperty ("height", 0),
-             (int) object.getProperty ("mode", 0) };
-}
-
-void loadStore (Store& store)
-{
-    const auto json = juce::JSON::parse (store.file.loadFileAsString());
-    if (! json.isObject())
-        return;
-
-    if (const auto top = readSize (json); top.isValid())
-    {
-        store.width = top.width;
-        store.height = top.height;
-        store.mode = top.mode;
-        store.sizes[(size_t) top.mode] = top;
-    }
-
-    if (const auto* entries = json.getProperty ("sizes", {}).getArray())
-        for (const auto& entry : *entries)
-            if (entry.isObject())
-                if (const auto size = readSize (entry); size.isValid())
-                    store.sizes[(size_t) size.mode] = size;
+    using orvektamlo::readJsonInt;
+    return { readJsonInt (object.getProperty ("width", 0)), readJsonInt (object.getProperty ("height", 0)),
+             readJsonInt (object.getProperty ("mode", 0)) };
 }
 
 std::shared_ptr<Store> findOrOpenStore (const juce::File& file)
@@ -54,7 +40,7 @@ std::shared_ptr<Store> findOrOpenStore (const juce::File& file)
             return existing;
 
     auto store = std::make_shared<Store> (file);
-    loadStore (*store);
+    WindowSizePreferences::loadStore (*store);
     registry.push_back (store);
     return store;
 }
@@ -150,6 +136,27 @@ juce::String WindowSizePreferences::toJson (const Store& s)
     object->setProperty ("mode", s.mode);
     object->setProperty ("sizes", sizes);
     return juce::JSON::toString (juce::var (object), true, 15);
+}
+
+void WindowSizePreferences::loadStore (Store& store)
+{
+    const auto json = orvektamlo::readOutsideJsonFile (store.file, maxFileBytes, maxFileNesting);
+    if (! json.isObject())
+        return;
+
+    if (const auto top = readSize (json); top.isValid())
+    {
+        store.width = top.width;
+        store.height = top.height;
+        store.mode = top.mode;
+        store.sizes[(size_t) top.mode] = top;
+    }
+
+    if (const auto* entries = json.getProperty ("sizes", {}).getArray())
+        for (const auto& entry : *entries)
+            if (entry.isObject())
+                if (const auto size = readSize (entry); size.isValid())
+                    store.sizes[(size_t) size.mode] = size;
 }
 
 void WindowSizePreferences::save()

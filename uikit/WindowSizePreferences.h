@@ -52,6 +52,9 @@ public:
     // The one-line JSON text the file holds for a record.
     static juce::String toJson (const Store&);
 
+    // Fills a new record from its file, as the first object of a name in a process does.
+    static void loadStore (Store&);
+
 private:
     std::shared_ptr<Store> store;
     int lastWidth = 0, lastHeight = 0, lastMode = 0;

@@ -1,6 +1,9 @@
 #include "updates/Checker.h"
 #include "updates/Feed.h"
 
+#include "engine/SafeJson.h"
+#include "uikit/SafeFileWriter.h"
+
 namespace orvektamloupdates
 {
 namespace
@@ -16,6 +19,10 @@ constexpr int readChunkBytes = 256;
 const char* const requestHeaders = "Accept: application/json\r\nCache-Control: no-cache\r\n";
 const char* const disableVariable = "ORVEK_DISABLE_UPDATE_CHECKS";
 
+// The file holds one flat object of 18 or 19 bytes.
+constexpr size_t maxPreferencesBytes = 4096;
+constexpr int maxPreferencesNesting = 4;
+
 // JUCE 7 has no ThreadPoolOptions; this is one worker with the default stack and priority.
 std::unique_ptr<juce::ThreadPool> makeWorkerPool()
 {
@@ -28,11 +35,11 @@ bool poolWantsExit()
     return job != nullptr && job->shouldExit();
 }
 
-// Reads the body into text; false for a body over the limit, past the deadline or
+// Reads the body's bytes; false for a body over the limit, past the deadline or
 // interrupted by the pool shutting down.
-bool readBody (juce::InputStream& stream, juce::String& text)
+bool readBody (juce::InputStream& stream, juce::MemoryBlock& body)
 {
-    juce::HeapBlock<char> buffer ((size_t) bodyLimit + 1, true);
+    body.setSize ((size_t) bodyLimit + 1, true);
     int total = 0;
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + bodyDeadlineMs;
 
@@ -45,7 +52,7 @@ bool readBody (juce::InputStream& stream, juce::String& text)
             break;
 
         const auto space = bodyLimit + 1 - total;
-        const auto got = stream.read (buffer.get() + total, juce::jmin (space, readChunkBytes));
+        const auto got = stream.read (static_cast<char*> (body.getData()) + total, juce::jmin (space, readChunkBytes));
 
         if (got <= 0)
             break;
@@ -56,7 +63,7 @@ bool readBody (juce::InputStream& stream, juce::String& text)
     if (juce::Time::getMillisecondCounterHiRes() > deadline)
         return false;
 
-    text = juce::String::fromUTF8 (buffer.get(), total);
+    body.setSize ((size_t) total);
     return true;
 }
 } // namespace
@@ -92,25 +99,31 @@ Checker::~Checker()
     pool.reset();
 }
 
-void Checker::loadPreferences()
+bool readAutomaticPreference (const juce::File& file)
 {
-    const auto file = options.preferencesFile;
-
-    if (! file.existsAsFile())
-        return;
-
-    juce::var parsed;
-
-    if (juce::JSON::parse (file.loadFileAsString(), parsed).failed())
-        return;
+    const auto parsed = orvektamlo::readOutsideJsonFile (file, maxPreferencesBytes, maxPreferencesNesting);
 
     if (auto* object = parsed.getDynamicObject())
     {
         const auto value = object->getProperty ("automatic");
 
         if (value.isBool())
-            automatic = static_cast<bool> (value);
+            return static_cast<bool> (value);
     }
+    return true;
+}
+
+bool writeAutomaticPreference (const juce::File& file, bool automatic)
+{
+    // A failed or short write keeps the old file: a truncated one would read as on.
+    const juce::String text (automatic ? "{\"automatic\":true}" : "{\"automatic\":false}");
+    return file.getParentDirectory().createDirectory().wasOk()
+        && veskaroui::replaceFileContent (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void Checker::loadPreferences()
+{
+    automatic = readAutomaticPreference (options.preferencesFile);
 }
 
 Checker::Snapshot Checker::getSnapshot() const
@@ -134,9 +147,7 @@ void Checker::setAutomatic (bool on)
     }
 
     // Written outside the lock; a failed write leaves only the setting in memory.
-    const auto file = options.preferencesFile;
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText (on ? "{\"automatic\":true}" : "{\"automatic\":false}", false, false, nullptr);
+    writeAutomaticPreference (options.preferencesFile, on);
 }
 
 void Checker::request (bool force)
@@ -187,12 +198,12 @@ Checker::Snapshot Checker::runCheck() const
     if (stream == nullptr || statusCode != 200)
         return failed;
 
-    juce::String body;
+    juce::MemoryBlock body;
 
     if (! readBody (*stream, body))
         return failed;
 
-    return parseFeed (body, TAMLO_VERSION_STRING, options.siteRoot);
+    return parseFeedBytes (body.getData(), body.getSize(), TAMLO_VERSION_STRING, options.siteRoot);
 }
 
 void Checker::checkJob()

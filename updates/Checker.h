@@ -83,4 +83,12 @@ private:
 // "EQ Tamlo update preferences.json" in the folder "Orvek" of the user's application data.
 juce::File getUpdatePreferencesFile();
 
+// What an update preferences file says: false only for an object whose "automatic" is the JSON
+// boolean false; a missing, unreadable or unsafe file means true.
+bool readAutomaticPreference (const juce::File& file);
+
+// Writes the file's whole text, creating its folder; false when that failed and the old file
+// (if any) was kept.
+bool writeAutomaticPreference (const juce::File& file, bool automatic);
+
 } // namespace orvektamloupdates

@@ -1,5 +1,7 @@
 #include "updates/Feed.h"
 
+#include "engine/SafeJson.h"
+
 namespace orvektamloupdates
 {
 namespace
@@ -14,41 +16,8 @@ Checker::Snapshot failedResult()
     return result;
 }
 
-// JUCE's JSON parser descends once per nested array or object, so a small reply of nothing but
-// brackets would overflow the worker's stack (a host's threads may have only a megabyte). The feed
-// is one flat object; anything nested deeper than this is not a feed. Strings are skipped as the
-// parser reads them, so brackets inside text do not count.
+// The feed is one flat object; anything nested deeper than this is not a feed.
 constexpr int maxFeedNesting = 16;
-
-bool isNestedWithin (const juce::String& text, int limit)
-{
-    int depth = 0;
-    juce::juce_wchar quote = 0;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (quote != 0)
-        {
-            if (c == '\\' && ! p.isEmpty())
-                ++p;
-            else if (c == quote)
-                quote = 0;
-        }
-        else if (c == '"' || c == '\'')
-            quote = c;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            depth = juce::jmax (0, depth - 1);
-    }
-
-    return true;
-}
 
 bool isNewer (const ParsedVersion& candidate, const ParsedVersion& running)
 {
@@ -128,14 +97,16 @@ Checker::Snapshot parseFeed (const juce::String& reply, const juce::String& runn
 Checker::Snapshot parseFeed (const juce::String& reply, const juce::String& runningVersion,
                              const juce::String& siteRoot)
 {
-    if (reply.getNumBytesAsUTF8() > (size_t) maxFeedBytes)
+    return parseFeedBytes (reply.toRawUTF8(), reply.getNumBytesAsUTF8(), runningVersion, siteRoot);
+}
+
+Checker::Snapshot parseFeedBytes (const void* reply, size_t size, const juce::String& runningVersion,
+                                  const juce::String& siteRoot)
+{
+    if (size > (size_t) maxFeedBytes)
         return failedResult();
 
-    juce::var parsed;
-
-    if (! isNestedWithin (reply, maxFeedNesting) || juce::JSON::parse (reply, parsed).failed())
-        return failedResult();
-
+    const auto parsed = orvektamlo::parseOutsideJson (reply, size, maxFeedNesting);
     auto* feed = parsed.getDynamicObject();
 
     if (feed == nullptr)

@@ -28,4 +28,8 @@ Checker::Snapshot parseFeed (const juce::String& reply, const juce::String& runn
 Checker::Snapshot parseFeed (const juce::String& reply, const juce::String& runningVersion,
                              const juce::String& siteRoot);
 
+// The same rules for the reply's bytes as they came: text that is not valid UTF-8 fails.
+Checker::Snapshot parseFeedBytes (const void* reply, size_t size, const juce::String& runningVersion,
+                                  const juce::String& siteRoot);
+
 } // namespace orvektamloupdates

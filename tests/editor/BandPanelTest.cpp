@@ -2,6 +2,8 @@
 
 #include "editor/BandCard.h"
 
+#include <limits>
+
 using namespace editortest;
 using orvektamlo::Editor;
 
@@ -18,6 +20,9 @@ TEST (KnobText, Frequency)
     const std::pair<const char*, double> typed[] {
         { "1.5k", 1500.0 }, { "2 kHz", 2000.0 }, { "2 K", 2000.0 }, { "440", 440.0 }, { "440 Hz", 440.0 },
         { "abc", 0.0 }, { "", 0.0 }, { "0.25 khz", 250.0 },
+        // Numbers the framework's reader overflows on, and NaN, are not numbers.
+        { "1e99999999999", 0.0 }, { "2e99999999999 kHz", 0.0 }, { "nan", 0.0 }, { "NaN k", 0.0 },
+        { "12345678901", 0.0 }, { "1e4000", std::numeric_limits<double>::infinity() },
     };
     for (const auto& [text, hz] : typed)
         EXPECT_DOUBLE_EQ (Editor::textToFrequency (text), hz) << text;
@@ -55,6 +60,21 @@ TEST_F (EditorTest, KnobsUseTheEditorsTextsAfterAttaching)
     EXPECT_NEAR (value ("band2_hz"), 1500.0f, 0.5f);
     e.frequencyKnob.setValue (e.frequencyKnob.getValueFromText ("none"), juce::sendNotificationSync);
     EXPECT_NEAR (value ("band2_hz"), 20.0f, 0.01f);
+
+    // Text the framework's number reader overflows on reads as no number, in every box.
+    e.frequencyKnob.setValue (e.frequencyKnob.getValueFromText ("1.5k"), juce::sendNotificationSync);
+    e.frequencyKnob.setValue (e.frequencyKnob.getValueFromText ("1e99999999999"), juce::sendNotificationSync);
+    EXPECT_NEAR (value ("band2_hz"), 20.0f, 0.01f);
+    for (auto* knob : { &e.gainKnob, &e.outputKnob })
+    {
+        knob->setValue (knob->getValueFromText ("7"), juce::sendNotificationSync);
+        knob->setValue (knob->getValueFromText ("1e99999999999"), juce::sendNotificationSync);
+        EXPECT_DOUBLE_EQ (knob->getValue(), 0.0);
+        knob->setValue (knob->getValueFromText ("nan"), juce::sendNotificationSync);
+        EXPECT_DOUBLE_EQ (knob->getValue(), 0.0);
+    }
+    e.qKnob.setValue (e.qKnob.getValueFromText ("-2147483648"), juce::sendNotificationSync);
+    EXPECT_NEAR (value ("band2_q"), 0.1f, 1e-6f);
 
     EXPECT_DOUBLE_EQ (e.frequencyKnob.getDoubleClickReturnValue(), 180.0);
     EXPECT_DOUBLE_EQ (e.outputKnob.getDoubleClickReturnValue(), 0.0);

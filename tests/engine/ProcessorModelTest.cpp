@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/HostileInputs.h"
 
 #include <gtest/gtest.h>
 
@@ -253,4 +254,37 @@ TEST (ProcessorModel, FrequencyAndQSurviveTheNormalisedRoundTrip)
     // The frequency stays continuous for the host; Q keeps its 0.001 step.
     EXPECT_EQ (p.parameters.getParameterRange (bandId (0, "hz")).interval, 0.0f);
     EXPECT_EQ (p.parameters.getParameterRange (bandId (0, "q")).interval, 0.001f);
+}
+
+// Hosts hand typed text to the parameters (VST3's getParamValueByString). Text the framework's
+// readers overflow on or negate INT_MIN for reads as 0 like any other text without a number,
+// NaN too; what they read safely is unchanged.
+TEST (ProcessorModel, ParameterTextsAreReadSafely)
+{
+    Processor p;
+    const auto normalisedOf = [&p] (const char* id, const juce::String& text) {
+        return p.parameters.getParameter (id)->getValueForText (text);
+    };
+    const auto zeroOf = [&p] (const char* id) { return p.parameters.getParameter (id)->convertTo0to1 (0.0f); };
+
+    juce::StringArray hostile { "1e99999999999", "-1.5E+123456", "nan", "12345678901", "-2147483648" };
+    for (const auto& [name, bytes] : findingsStartingWith ("typed-"))
+        hostile.add (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()));
+    for (const auto& text : hostile)
+        for (const auto* id : { "band1_hz", "band2_gain", "band3_q", "output" })
+            EXPECT_FLOAT_EQ (normalisedOf (id, text), zeroOf (id)) << id << " " << text;
+
+    EXPECT_FLOAT_EQ (normalisedOf ("output", "+3.5 dB"), zeroOf ("output") + 3.5f / 36.0f);
+    EXPECT_FLOAT_EQ (normalisedOf ("output", "1e3"), 1.0f) << "clamped";
+    EXPECT_FLOAT_EQ (normalisedOf ("band1_hz", "-inf"), 0.0f) << "clamped";
+
+    // Bools: words first, then the number; a wrapped number is not one.
+    const std::pair<const char*, float> bools[] {
+        { "On", 1.0f }, { "yes", 1.0f }, { "TRUE", 1.0f }, { "off", 0.0f }, { "No", 0.0f }, { "false", 0.0f },
+        { "1", 1.0f }, { "-3", 1.0f }, { "0", 0.0f }, { "abc", 0.0f },
+        { "4294967297", 0.0f }, { "-2147483648", 0.0f }, { "99999999999", 0.0f },
+    };
+    for (const auto* id : { "bypass", "analyzer", "gainMatch", "band4_enabled" })
+        for (const auto& [text, expected] : bools)
+            EXPECT_EQ (normalisedOf (id, text), expected) << id << " " << text;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 namespace tamlofuzz
 {
@@ -16,6 +18,25 @@ inline void require (bool condition, const char* what)
         std::fprintf (stderr, "invariant broken: %s\n", what);
         std::abort();
     }
+}
+
+// True when the bytes hold the word anywhere.
+inline bool contains (const uint8_t* data, size_t size, const char* word)
+{
+    const auto n = std::strlen (word);
+    for (size_t i = 0; i + n <= size; ++i)
+        if (std::memcmp (data + i, word, n) == 0)
+            return true;
+    return false;
+}
+
+// A file or folder of this fuzzing process's own, in memory where the system offers a folder
+// there (a disk's journal makes every replaced file a wait); parallel workers never share one.
+inline juce::File scratchFile (const juce::String& name)
+{
+    const juce::File shm ("/dev/shm");
+    const auto folder = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    return folder.getChildFile ("tamlo-fuzz-" + juce::String ((int) getpid()) + "-" + name);
 }
 
 // Everything a refused input must leave alone, as one comparable text.

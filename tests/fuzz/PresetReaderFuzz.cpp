@@ -1,15 +1,12 @@
 // Every input is either refused with nothing changed, or accepted with every value in range.
 #include "FuzzChecks.h"
 
-#include <unistd.h>
-
 using namespace tamlofuzz;
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static orvektamlo::Processor processor;
-    static const juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                       .getChildFile ("tamlo-fuzz-preset-" + juce::String ((int) getpid()) + ".orvektamlo");
+    static const juce::File file = scratchFile ("preset.orvektamlo");
 
     file.replaceWithData (data, size);
     const auto before = observableState (processor);

@@ -130,6 +130,12 @@ TEST_F (BandCardTest, KnobsAreAttachedWithTheirOwnTexts)
     EXPECT_NEAR (processor.getBandSettings (0).hz, 1500.0f, 0.05f);
     c.knobs[1].setValue (c.knobs[1].getValueFromText ("4.25"), juce::sendNotificationSync);
     EXPECT_NEAR (processor.getBandSettings (0).gain, 4.25f, 0.01f);
+
+    // Text the framework's number reader overflows on reads as no number.
+    c.knobs[0].setValue (c.knobs[0].getValueFromText ("1e99999999999"), juce::sendNotificationSync);
+    EXPECT_NEAR (processor.getBandSettings (0).hz, 20.0f, 0.01f);
+    c.knobs[1].setValue (c.knobs[1].getValueFromText ("1e99999999999"), juce::sendNotificationSync);
+    EXPECT_NEAR (processor.getBandSettings (0).gain, 0.0f, 1e-6f);
 }
 
 TEST (BandCardTexts, FrequencyGainAndQ)
@@ -139,7 +145,8 @@ TEST (BandCardTexts, FrequencyGainAndQ)
         EXPECT_EQ (BandCard::frequencyToText (f.hz), f.text);
 
     struct T { const char* text; double hz; };
-    for (const auto& t : { T { "2.5k", 2500.0 }, T { "2.5 KHz", 2500.0 }, T { "2.5 (k)", 2500.0 }, T { "k2.5", 0.0 }, T { "440", 440.0 }, T { "abc", 0.0 } })
+    for (const auto& t : { T { "2.5k", 2500.0 }, T { "2.5 KHz", 2500.0 }, T { "2.5 (k)", 2500.0 }, T { "k2.5", 0.0 }, T { "440", 440.0 }, T { "abc", 0.0 },
+                              T { "1e99999999999", 0.0 }, T { "3e99999999999k", 0.0 }, T { "nan", 0.0 } })
         EXPECT_DOUBLE_EQ (BandCard::textToFrequency (t.text), t.hz) << t.text;
 
     struct G { double dB; const char* text; };

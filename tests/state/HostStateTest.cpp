@@ -1,4 +1,5 @@
 #include "StateFixture.h"
+#include "support/HostileInputs.h"
 
 using namespace orvektamlo;
 using namespace tamlotest;
@@ -281,4 +282,71 @@ TEST (HostState, BrokenChunksAreIgnored)
         EXPECT_EQ (observableState (p), before) << what;
         EXPECT_EQ (p.editorWidth.load(), 940) << what;
     }
+}
+
+// Numbers the framework's integer reader overflows on or negates INT_MIN for are not numbers:
+// they read 0 (then clamped) instead of a wrapped value that can land inside the range.
+TEST (HostState, OverlongNumbersReadAsZero)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String attrs;
+        int width, height, selected;
+        bool visible0, autoCard;
+    };
+    const Case cases[] {
+        { "wrapping to 1200, 700 and 3", "editorWidth=\"4294968496\" editorHeight=\"4294967996\" editorSelected=\"4294967299\"",
+          940, 600, 0, true, true },
+        { "INT_MIN", "editorWidth=\"-2147483648\" editorSelected=\"-2147483648\" visible0=\"-2147483648\" autoCard=\"-2147483648\"",
+          940, 700, 0, false, false },
+        { "long runs as bools", "visible0=\"99999999999\" autoCard=\"4294967297\"", 1060, 700, 2, false, false },
+        { "long runs with a word after", "visible0=\"99999999999 true\" autoCard=\" yes \"", 1060, 700, 2, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Processor p;
+        restore (p, chunk (stateXml (c.attrs, "")));
+        EXPECT_EQ (p.editorWidth.load(), c.width);
+        EXPECT_EQ (p.editorHeight.load(), c.height);
+        EXPECT_EQ (p.editorSelected.load(), c.selected);
+        EXPECT_EQ (p.isBandVisible (0), c.visible0);
+        EXPECT_EQ (p.autoCard.load(), c.autoCard);
+    }
+}
+
+// The value-tree reader decodes "base64:" attributes as binary data of the size before the '.'
+// (a negative one is a 2^64-byte allocation) and asserts on text; our states hold neither.
+TEST (HostState, ChunksWithBinaryAttributesOrTextAreIgnoredWhole)
+{
+    const juce::String param = "<PARAM id=\"output\" value=\"7\"/>";
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> cases {
+        { "negative binary size on the root", chunk (stateXml ("base64:presetName=\"-2.AAAA\"", param)) },
+        { "negative binary size on a child", chunk (stateXml ("", "<PARAM base64:id=\"-2.\" value=\"1\"/>" + param)) },
+        { "a harmless binary attribute", chunk (stateXml ("base64:x=\"3.AAAA\"", param)) },
+        { "binary attribute on a grandchild", chunk (stateXml ("", "<PARAM id=\"output\" value=\"7\"><X base64:y=\"1.AA\"/></PARAM>")) },
+        { "text in the root", chunk (stateXml ("", param + "text")) },
+        { "text in a child", chunk (stateXml ("", "<PARAM id=\"output\" value=\"7\">text</PARAM>")) },
+    };
+    for (const auto& [name, bytes] : tamlotest::findingsStartingWith ("host-state-"))
+        cases.emplace_back (name, juce::MemoryBlock (bytes.data(), bytes.size()));
+    ASSERT_GE (cases.size(), 7u);
+
+    for (const auto& [what, block] : cases)
+    {
+        SCOPED_TRACE (what);
+        Processor p;
+        p.loadFactoryPreset (1);
+        const auto before = observableState (p);
+        EXPECT_NO_THROW (restore (p, block));
+        EXPECT_EQ (observableState (p), before);
+        EXPECT_EQ (p.editorWidth.load(), 940);
+    }
+
+    // The same chunk without the attribute is taken.
+    Processor p;
+    restore (p, chunk (stateXml ("x=\"3.AAAA\"", param)));
+    EXPECT_FLOAT_EQ (raw (p, "output"), 7.0f);
 }

@@ -1,7 +1,6 @@
 #include "StateFixture.h"
 
-#include <csignal>
-#include <sys/resource.h>
+#include "support/HostileInputs.h"
 
 using namespace orvektamlo;
 using namespace tamlotest;
@@ -131,15 +130,8 @@ TEST (PresetFileWriter, ShortWriteLeavesExistingFileIntact)
     const auto target = write (dir, "old contents", "keep.orvektamlo");
     const auto before = observableState (p);
 
-    rlimit old {};
-    getrlimit (RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 200;
-    setrlimit (RLIMIT_FSIZE, &small);
-    const bool saved = p.savePresetFile (target, "Nope");
-    setrlimit (RLIMIT_FSIZE, &old);
-    std::signal (SIGXFSZ, oldHandler);
+    bool saved = true;
+    tamlotest::withFileSizeLimit (200, [&] { saved = p.savePresetFile (target, "Nope"); });
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (target.loadFileAsString(), "old contents");

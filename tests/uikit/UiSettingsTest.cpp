@@ -4,6 +4,8 @@
 #include "uikit/UiSettings.h"
 #include "uikit/WindowSizePreferences.h"
 
+#include "support/HostileInputs.h"
+
 using namespace veskaroui;
 
 namespace
@@ -55,6 +57,55 @@ TEST_F (ThemeSettingFixture, LoadClampsAndDefaults)
     EXPECT_EQ (loadThemeIndex (app), 1) << "malformed XML";
     ASSERT_TRUE (settingsFile().replaceWithText ("<PROPERTIES><VALUE name=\"Theme\" val=\"2\"/></PROPERTIES>"));
     EXPECT_EQ (loadThemeIndex (app), 1) << "key names keep their case";
+}
+
+// The properties file hands the file to the framework's XML parser (or, for anything that does
+// not start like XML, to its binary reader): what the outside-XML check refuses reads as no
+// file, even on a small stack, and the next save replaces it.
+TEST_F (ThemeSettingFixture, HostileFilesReadAsMissing)
+{
+    const juce::String value = "<VALUE name=\"theme\" val=\"3\"/>";
+    std::vector<std::pair<juce::String, std::string>> cases {
+        { "deep nesting", ("<PROPERTIES>" + value + juce::String::repeatedString ("<a>", 5000)).toStdString() },
+        { "document type", ("<!DOCTYPE p [<!ENTITY e \"<a/>\">]><PROPERTIES>" + value + "&e;</PROPERTIES>").toStdString() },
+        { "instruction in the text", ("<PROPERTIES>" + value + "<?x?>t</PROPERTIES>").toStdString() },
+        { "invalid byte", "<PROPERTIES><VALUE name=\"theme\" val=\"3\xff\"/></PROPERTIES>" },
+        { "binary properties header", std::string ("PROP\x01\x00\x00\x00theme\x00" "3\x00", 14) },
+        { "over 64 KiB", ("<PROPERTIES>" + value + juce::String::repeatedString (" ", 65536) + "</PROPERTIES>").toStdString() },
+    };
+    for (const auto& finding : tamlotest::findingsStartingWith ("theme-"))
+        if (! finding.first.startsWith ("theme-value-"))
+            cases.push_back (finding);
+    ASSERT_GE (cases.size(), 10u);
+
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
+        int theme = -1;
+        ASSERT_TRUE (tamlotest::runOnSmallStack ([&theme] { theme = loadThemeIndex (app); }));
+        EXPECT_EQ (theme, 1);
+
+        ASSERT_TRUE (tamlotest::runOnSmallStack ([] { saveThemeIndex (app, 2); }));
+        EXPECT_EQ (loadThemeIndex (app), 2) << "saving replaced the file";
+    }
+}
+
+// Stored numbers the framework's integer reader overflows on, or negates INT_MIN for, are not
+// numbers: they read 0 like any other text, not a wrapped value inside 0-3.
+TEST_F (ThemeSettingFixture, OverlongNumbersReadAsZero)
+{
+    for (const auto* stored : { "4294967298", "-2147483648", "99999999999", "-4294967295" })
+    {
+        ASSERT_TRUE (settingsFile().replaceWithText (
+            juce::String ("<PROPERTIES><VALUE name=\"theme\" val=\"") + stored + "\"/></PROPERTIES>"));
+        EXPECT_EQ (loadThemeIndex (app), 0) << stored;
+    }
+    for (const auto& [name, bytes] : tamlotest::findingsStartingWith ("theme-value-"))
+    {
+        ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
+        EXPECT_EQ (loadThemeIndex (app), 0) << name;
+    }
 }
 
 TEST_F (ThemeSettingFixture, SaveWritesTheKeyAsDecimalText)

@@ -4,6 +4,8 @@
 #include "uikit/RenderingEngine.h"
 #include "uikit/WindowSizePreferences.h"
 
+#include "support/HostileInputs.h"
+
 #include <memory>
 #include <utility>
 
@@ -12,9 +14,6 @@
   #define NOMINMAX
  #endif
  #include <windows.h>
-#else
- #include <csignal>
- #include <sys/resource.h>
 #endif
 
 using veskaroui::WindowSizePreferences;
@@ -116,6 +115,57 @@ INSTANTIATE_TEST_SUITE_P (Table, WindowSizeLoading, ::testing::Values (
     LoadCase { "garbage", "not json at all", false, 0, 0, {{ {0,0}, {0,0}, {0,0} }} },
     LoadCase { "empty", "", false, 0, 0, {{ {0,0}, {0,0}, {0,0} }} }),
     [] (const auto& testInfo) { return std::string (testInfo.param.label); });
+
+// Files the framework's JSON reader would recurse, overflow or assert on, and values whose
+// conversion to int is undefined or wraps into range, give no saved size, even on a small stack.
+TEST_F (WindowSizeFixture, HostileFilesGiveNoSize)
+{
+    const std::string valid = R"({"width":1060,"height":700,"mode":1)";
+    std::vector<std::pair<juce::String, std::string>> cases {
+        { "brackets", std::string (30000, '[') },
+        { "brackets in a member", valid + R"(,"x":)" + std::string (5000, '[') + "}" },
+        { "long exponent in a member", valid + R"(,"x":1e99999999999})" },
+        { "long digit run in a member", valid + R"(,"x":[12345678901234567890]})" },
+        { "minus without a digit", valid + R"(,"x":-})" },
+        { "invalid byte", valid + ",\"x\":\"\xc3\"}" },
+        { "double out of int range", R"({"width":1e300,"height":700,"mode":1})" },
+        { "text wrapping into range", R"({"width":"4294968356","height":700,"mode":1})" },
+        { "text INT_MIN", R"({"width":"-2147483648","height":700,"mode":1})" },
+        { "over 64 KiB", valid + ",\"x\":\"" + std::string (65536, 'x') + "\"}" },
+    };
+    for (const auto& finding : tamlotest::findingsStartingWith ("window-size-"))
+        cases.push_back (finding);
+    ASSERT_GE (cases.size(), 14u);
+
+    int index = 0;
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        const juce::String name = "Hostile" + juce::String (index++);
+        ASSERT_TRUE (file (name).replaceWithData (bytes.data(), bytes.size()));
+        bool hasSize = true;
+        ASSERT_TRUE (tamlotest::runOnSmallStack ([&hasSize, name] {
+            int w = 0, h = 0;
+            hasSize = WindowSizePreferences (name).getSavedSize (w, h);
+        }));
+        EXPECT_FALSE (hasSize);
+    }
+
+    // What the framework reads safely is still read: a byte-order mark, an integer that wraps as
+    // the JSON library converts it, an in-range double.
+    const std::pair<const char*, std::string> readable[] {
+        { "ReadBom", "\xef\xbb\xbf" + valid + "}" },
+        { "ReadWrapped", R"({"width":4294968356,"height":700.0,"mode":1})" },
+    };
+    for (const auto& [name, bytes] : readable)
+    {
+        ASSERT_TRUE (file (name).replaceWithData (bytes.data(), bytes.size()));
+        int w = 0, h = 0;
+        EXPECT_TRUE (WindowSizePreferences (name).getSavedSize (w, h)) << name;
+        EXPECT_EQ (w, 1060) << name;
+        EXPECT_EQ (h, 700) << name;
+    }
+}
 
 TEST_F (WindowSizeFixture, SameNameSharesOneRecordAtOnce)
 {
@@ -286,15 +336,7 @@ TEST_F (WindowSizeFixture, ShortWriteKeepsTheOldFileAndTheChangePending)
     prefs.setInitialSize (940, 600, 0);
     prefs.recordSize (1000, 640, 0);
 
-    rlimit old {};
-    getrlimit (RLIMIT_FSIZE, &old);
-    auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 40;                          // the record is about 100 bytes
-    setrlimit (RLIMIT_FSIZE, &small);
-    prefs.timerCallback();
-    setrlimit (RLIMIT_FSIZE, &old);
-    std::signal (SIGXFSZ, oldHandler);
+    tamlotest::withFileSizeLimit (40, [&prefs] { prefs.timerCallback(); });   // the record is about 100 bytes
 
     EXPECT_TRUE (prefs.getStore().dirty);
     EXPECT_EQ (target.loadFileAsString(), "old");

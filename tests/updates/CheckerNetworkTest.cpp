@@ -136,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, UpdateCheckerOutcome, ::testing::Values (
     OutcomeCase { "MovedPermanently", "moved301", OutcomeCase::good, Status::failed, "", false },
     OutcomeCase { "Found", "moved302", OutcomeCase::good, Status::failed, "", false },
     OutcomeCase { "NotFound", "missing", OutcomeCase::good, Status::failed, "", false },
+    OutcomeCase { "InvalidUtf8", "badutf8", OutcomeCase::good, Status::failed, "", false },
+    OutcomeCase { "OverlongNumber", "hugenumber", OutcomeCase::good, Status::failed, "", false },
     OutcomeCase { "UntrustedCertificate", "newer", OutcomeCase::rogue, Status::failed, "", false },
     OutcomeCase { "ClosedPort", "newer", OutcomeCase::closed, Status::failed, "", false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });

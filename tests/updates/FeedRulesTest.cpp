@@ -1,8 +1,9 @@
 #include "updates/Feed.h"
 
+#include "support/HostileInputs.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <map>
 
 using namespace orvektamloupdates;
@@ -263,15 +264,50 @@ TEST (UpdateFeedRules, DefaultRootUsesTheBuildSetting)
 // thread with a small stack (hosts' threads may have a megabyte or less).
 TEST (UpdateFeedRules, DeeplyNestedReplyFailsOnASmallStack)
 {
-    struct SmallStackParse : juce::Thread
-    {
-        SmallStackParse() : juce::Thread ("small stack", 256 * 1024) {}
-        void run() override { status = parseFeed (nestedArrays (4096), "1.0.12", root).status; }
-        std::atomic<Status> status { Status::checking };
-    } parse;
-
     ASSERT_EQ ((int) nestedArrays (4096).getNumBytesAsUTF8(), 8192);
-    ASSERT_TRUE (parse.startThread());
-    ASSERT_TRUE (parse.waitForThreadToExit (10000));
-    EXPECT_EQ (parse.status.load(), Status::failed);
+    Status status = Status::checking;
+    ASSERT_TRUE (tamlotest::runOnSmallStack ([&] { status = parseFeed (nestedArrays (4096), "1.0.12", root).status; }));
+    EXPECT_EQ (status, Status::failed);
+}
+
+// Members the rules ignore still go through the framework's number reader, which overflows
+// on long digit runs and exponents; the reply's bytes must be UTF-8.
+TEST (UpdateFeedRules, HostileRepliesFail)
+{
+    // The member's bytes as they are, after the valid feed's members.
+    const auto with = [] (const std::string& member) {
+        const auto feed = makeFeed ({}).toStdString();
+        return feed.substr (0, feed.size() - 1) + ",\"note\":" + member + "}";
+    };
+    const std::pair<const char*, std::string> accepted[] {
+        { "18-digit integer", with ("123456789012345678") },
+        { "long fraction", with ("0.12345678901234567890123456789") },
+        { "4-digit exponent", with ("-1.5e-3000") },
+        { "negative integer", with ("-5") },
+        { "two-byte character", with ("\"\xc3\xa9\"") },
+        { "digits inside text", with ("\"1e99999999999 12345678901234567890123\"") },
+    };
+    for (const auto& [what, reply] : accepted)
+        EXPECT_EQ (parseFeedBytes (reply.data(), reply.size(), "1.0.12", root).status, Status::updateAvailable) << what;
+
+    std::vector<std::pair<juce::String, std::string>> refused {
+        { "19-digit integer", with ("1234567890123456789") },
+        { "long exponent", with ("1e99999999999") },
+        { "long negative exponent in an array", with ("[1, -2.5E-123456]") },
+        { "minus without a digit", with ("-x") },
+        { "empty member name", makeFeed ({ { "", "1" } }).toStdString() },
+        { "invalid byte", with ("\"\xff\"") },
+        { "truncated character at the end", with ("1").substr (0, 20) + "\xe2" },
+    };
+    for (const auto& finding : tamlotest::findingsStartingWith ("feed-"))
+        refused.push_back (finding);
+    ASSERT_GT (refused.size(), 10u);
+
+    for (const auto& [what, reply] : refused)
+    {
+        SCOPED_TRACE (what);
+        Status status = Status::checking;
+        ASSERT_TRUE (tamlotest::runOnSmallStack ([&, r = reply] { status = parseFeedBytes (r.data(), r.size(), "1.0.12", root).status; }));
+        EXPECT_EQ (status, Status::failed);
+    }
 }

@@ -1,6 +1,8 @@
 #include "updates/Checker.h"
 #include "updates/Feed.h"
 
+#include "support/HostileInputs.h"
+
 #include <gtest/gtest.h>
 
 using namespace orvektamloupdates;
@@ -104,6 +106,64 @@ TEST (UpdatePreferences, ReadRules)
         EXPECT_EQ (Checker (optionsWith (file)).isAutomatic(), expected);
     }
 }
+
+// Files the framework's JSON reader would recurse, overflow or assert on are unreadable: each
+// holds "automatic" false, and each reads as on, even on a small stack.
+TEST (UpdatePreferences, HostileFilesReadAsOn)
+{
+    const std::string off = "{\"automatic\":false,\"x\":";
+    std::vector<std::pair<juce::String, std::string>> cases {
+        { "brackets", off + std::string (4000, '[') },
+        { "long exponent", off + "1e99999999999}" },
+        { "long digit run", off + "-99999999999999999999}" },
+        { "invalid byte", off + "\"\xfe\"}" },
+        { "over 4096 bytes", off + "\"" + std::string (4096, 'x') + "\"}" },
+    };
+    for (const auto& finding : tamlotest::findingsStartingWith ("update-prefs-"))
+        cases.push_back (finding);
+    ASSERT_GE (cases.size(), 8u);
+
+    const auto folder = testFolder ("hostile");
+    int index = 0;
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        const auto file = folder.getChildFile ("prefs" + juce::String (index++) + ".json");
+        ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+        bool automatic = false;
+        ASSERT_TRUE (tamlotest::runOnSmallStack ([&automatic, file] { automatic = Checker (optionsWith (file)).isAutomatic(); }));
+        EXPECT_TRUE (automatic);
+    }
+
+    // A byte-order mark and a 4096-byte file are still read.
+    const auto file = folder.getChildFile ("bom.json");
+    const std::string padded = "\xef\xbb\xbf{\"automatic\":false,\"x\":\"" + std::string (4096 - 29, 'x') + "\"}";
+    ASSERT_EQ (padded.size(), 4096u);
+    ASSERT_TRUE (file.replaceWithData (padded.data(), padded.size()));
+    EXPECT_FALSE (Checker (optionsWith (file)).isAutomatic());
+}
+
+#if ! JUCE_WINDOWS
+// A short write (the process file-size limit, which binds root too) must not replace the file:
+// a truncated one would read as on and silently undo the user's "off".
+TEST (UpdatePreferences, ShortWriteKeepsTheOldFile)
+{
+    const auto file = testFolder ("short").getChildFile ("prefs.json");
+    Checker checker (optionsWith (file));
+    checker.setAutomatic (false);
+    ASSERT_EQ (file.getSize(), 19);
+
+    tamlotest::withFileSizeLimit (10, [&checker] {
+        checker.setAutomatic (false);
+        checker.setAutomatic (true);
+    });
+
+    EXPECT_EQ (file.loadFileAsString(), "{\"automatic\":false}");
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file left";
+    EXPECT_FALSE (Checker (optionsWith (file)).isAutomatic());
+    EXPECT_TRUE (checker.isAutomatic()) << "the setting in memory is kept";
+}
+#endif
 
 TEST (UpdatePreferences, MissingOrUnreadableMeansOn)
 {

@@ -96,6 +96,12 @@ class Handler(BaseHTTPRequestHandler):
             self.send(200, feed(root, "1.0.13", 8192))
         elif case == "size8193":
             self.send(200, feed(root, "1.0.13", 8193))
+        elif case == "badutf8":
+            # A byte that is not UTF-8, inside a member the rules ignore.
+            self.send(200, newer[:-1] + b',"note":"\xff"}')
+        elif case == "hugenumber":
+            # A number the framework's reader overflows on, in a member the rules ignore.
+            self.send(200, newer[:-1] + b',"note":1e99999999999}')
         elif case == "slow":
             time.sleep(1.5)
             self.send(200, newer)
