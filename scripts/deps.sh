@@ -17,6 +17,8 @@ pkgs=(
   # Windows cross build and Wine
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools libz-mingw-w64-dev
   wine wine64 dpkg-dev
+  # the Windows build's patched copy of the toolkit; Mesa's software GL, which Wine's Direct2D draws with
+  patch libgl1-mesa-dri
   # real windows, a real DAW, a real HTTPS server
   xvfb x11-utils xdotool imagemagick ardour python3 openssl
 )

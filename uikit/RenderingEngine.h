@@ -23,11 +23,9 @@ bool isRunningInWine();
 // The choice for a window created now: reads the variable anew every time.
 int renderingEngineForNewWindow();
 
-// Switches the window to the chosen engine; the toolkit falls back when it lacks that engine.
-void applyRenderingEngine (juce::ComponentPeer& peer, int engine);
-
-// Windows: from now on every native window this module creates on the calling (message) thread
-// gets its engine chosen. Elsewhere the toolkit has only its software renderer and this does nothing.
-void installRenderingEngineHook();
+// Windows: from now on every native window that the toolkit creates in this module starts with
+// the engine chosen for it (the Windows build's toolkit asks before the window's first paint).
+// Elsewhere the toolkit has only its software renderer and this does nothing.
+void installRenderingEngineChoice();
 
 } // namespace veskaroui

@@ -44,9 +44,9 @@ size_t bandSlot (int index)
 
 Theme::Theme()
 {
-    // Every plug-in window is created after its theme, so this is the earliest message-thread
-    // point from which new native windows can be given their rendering engine.
-    installRenderingEngineHook();
+    // Every plug-in window is created after its theme, so from here on each new native window
+    // gets its rendering engine.
+    installRenderingEngineChoice();
     setPalette (1);
 }
 

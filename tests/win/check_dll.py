@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the built Windows DLL as a host and Windows' loader see it: PE32+ x86-64, the three
-VST3 exports, imports from system DLLs only, and the version resource."""
+VST3 exports, imports from system DLLs only (Direct2D and DirectWrite among them), no debug
+sections in a release build, and the version resource."""
 import struct
 import sys
 import unittest
@@ -33,9 +34,24 @@ class PeFile:
         self.directories = [struct.unpack_from("<II", data, optional + 112 + 8 * i) for i in range(16)]
         table = optional + optional_size
         self.sections = []
+        self.names = []
         for i in range(sections):
-            _, vsize, vaddr, rawsize, rawptr = struct.unpack_from("<8sIIII", data, table + 40 * i)
+            name, vsize, vaddr, rawsize, rawptr = struct.unpack_from("<8sIIII", data, table + 40 * i)
             self.sections.append((vaddr, max(vsize, rawsize), rawptr))
+            self.names.append(name)
+        symbols, count = struct.unpack_from("<II", data, pe + 12)
+        self.string_table = symbols + 18 * count if symbols else 0
+
+    def section_names(self):
+        """Long names ("/4") point into the COFF string table, which only unstripped files keep."""
+        result = []
+        for raw in self.names:
+            name = raw.rstrip(b"\0").decode("ascii")
+            if name.startswith("/") and self.string_table:
+                start = self.string_table + int(name[1:])
+                name = self.data[start:self.data.index(b"\0", start)].decode("ascii")
+            result.append(name)
+        return result
 
     def offset(self, rva):
         for vaddr, size, rawptr in self.sections:
@@ -139,6 +155,18 @@ class DllChecks(unittest.TestCase):
         self.assertIn("kernel32.dll", imports)
         foreign = sorted(set(imports) - SYSTEM_DLLS)
         self.assertEqual(foreign, [], "imports %s" % imports)
+
+    def test_direct2d_and_directwrite_come_from_windows(self):
+        # The toolkit loads both at run time (LoadLibrary, then the factory functions), so the
+        # DLL either imports them or names them and their factories.
+        imports = [name.lower() for name in self.pe.imports()]
+        data = self.pe.data.lower()
+        for dll, factory in (("d2d1.dll", b"d2d1createfactory"), ("dwrite.dll", b"dwritecreatefactory")):
+            self.assertTrue(dll in imports or (dll.encode() in data and factory in data),
+                            "%s is neither imported nor loaded" % dll)
+
+    def test_release_build_has_no_debug_sections(self):
+        self.assertEqual([name for name in self.pe.section_names() if name.startswith(".debug")], [])
 
     def test_version_resource(self):
         blob = self.pe.version_resource()

@@ -1,6 +1,8 @@
 #include "DesktopTools.h"
 #include "tests/support/Environment.h"
 
+#include "tests/support/MessagePump.h"
+
 #include <cstdlib>
 
 #if JUCE_WINDOWS
@@ -13,7 +15,12 @@ namespace desktoptools
 {
 void pump (int milliseconds)
 {
+   #if JUCE_MODAL_LOOPS_PERMITTED
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+   #else
+    // Programs built with the plug-in's settings have no modal loops: the same, one message at a time.
+    tamlotest::pumpMessagesUntil (milliseconds);
+   #endif
 }
 
 juce::File outputFolder()
