@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reference/HeavySet.h"
+
 #include "engine/BandFilter.h"
 #include "engine/BandModel.h"
 
@@ -10,27 +12,10 @@
 
 namespace tamlobench
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 512;
-constexpr int numCascadeSections = 12;
-
-// The heavy configuration: a 48 dB/oct Low Cut, four Bells and a 48 dB/oct High Cut,
-// twelve second-order sections in series.
-struct BandPreset
-{
-    int type;
-    float hz, gain, q;
-    int slope;
-};
-
-inline constexpr BandPreset heavyBands[orvektamlo::numBands] {
-    { orvektamlo::lowCut, 40.0f, 0.0f, orvektamlo::defaultQ, orvektamlo::slope48 },
-    { orvektamlo::bell, 200.0f, 4.0f, 1.0f, orvektamlo::slope12 },
-    { orvektamlo::bell, 800.0f, -3.0f, 1.5f, orvektamlo::slope12 },
-    { orvektamlo::bell, 2500.0f, 2.5f, 0.8f, orvektamlo::slope12 },
-    { orvektamlo::bell, 7000.0f, -4.0f, 2.0f, orvektamlo::slope12 },
-    { orvektamlo::highCut, 16000.0f, 0.0f, orvektamlo::defaultQ, orvektamlo::slope48 },
-};
+using tamlobaseline::blockSize;
+using tamlobaseline::heavyBands;
+using tamlobaseline::numCascadeSections;
+using tamlobaseline::sampleRate;
 
 // The twelve sections the audio path runs for these band settings, designed by the band filter
 // itself from the frequency the path derives from its log-frequency ramp.

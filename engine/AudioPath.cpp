@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "SimdPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,8 @@ namespace
 {
 constexpr double sampleLimit = 1.0e6;
 constexpr double sqrtHalf = 0.7071067811865476;
-constexpr int redesignInterval = 16;
+constexpr int redesignInterval = BlockWorkspace::redesignInterval;
+constexpr int spanCapacity = BlockWorkspace::spanCapacity;
 
 double sanitisedSample (double v) noexcept
 {
@@ -153,7 +155,7 @@ void Processor::startBlockForBand (BandState& st, int band, double fs) noexcept
     st.enabledRamp.setTargetValue (s.enabled ? 1.0 : 0.0);
 }
 
-void Processor::redesignIfMoved (BandState& st, double lf, double gain, double q, double fs) noexcept
+bool Processor::redesignIfMoved (BandState& st, double lf, double gain, double q, double fs) noexcept
 {
     float hz = st.cachedFrequency;
     if (st.needsRedesign || lf != st.lastLogFrequency)
@@ -173,7 +175,9 @@ void Processor::redesignIfMoved (BandState& st, double lf, double gain, double q
         st.current.design (s, fs);
         st.lastDesigned = s;
         st.needsRedesign = false;
+        return true;
     }
+    return false;
 }
 
 double Processor::gainMatchFactor (double L, double R, double xL, double xR, bool mono, bool on) noexcept
@@ -211,29 +215,46 @@ double Processor::gainMatchFactor (double L, double R, double xL, double xR, boo
     return gainMatchGain;
 }
 
-// A stretch of samples between two redesign checks: the dry input, the working pair and the
+// A stretch of samples between two redesign checks: the working pair (in the span) and the
 // per-band scratch rows.
 struct Processor::Chunk
 {
     static constexpr int capacity = redesignInterval;
-    double dryL[capacity], dryR[capacity], wetL[capacity], wetR[capacity];
+    double* wetL = nullptr;
+    double* wetR = nullptr;
     double yL[capacity], yR[capacity], onShare[capacity], fade[capacity];
     int length = 0;
     bool mono = false;
 };
 
-// One band over a whole chunk. Each band depends only on its own state and on the previous
-// band's output for the same sample, so running the bands chunk by chunk is the sample-by-sample
-// order regrouped, with the same result; consecutive samples of one band then overlap in the
-// pipeline, and a stereo band runs as one tight loop.
-void Processor::runBandOverChunk (BandState& st, Chunk& c, bool redesignDue, double fs) noexcept
+// Up to spanCapacity samples of one block, cut into chunks that end where a redesign check falls.
+struct Processor::Span
 {
-    const int len = c.length;
+    int length = 0;
+    int firstChunkLength = 0;
+    bool firstChunkRedesigns = false;
+    bool mono = false;
+
+    template <typename Fn>
+    void forEachChunk (Fn&& fn) const
+    {
+        for (int start = 0, c = 0; start < length; ++c)
+        {
+            const int len = c == 0 ? firstChunkLength : std::min (redesignInterval, length - start);
+            fn (c, start, len, c > 0 || firstChunkRedesigns);
+            start += len;
+        }
+    }
+};
+
+// The frequency, gain and Q ramps over one chunk, with the redesign check on its first sample.
+// Returns whether the band was redesigned.
+bool Processor::advanceBandControls (BandState& st, int len, bool redesignDue, double fs) noexcept
+{
     const double lf = st.logFrequencyRamp.getNextValue();
     const double gain = st.gainRamp.getNextValue();
     const double q = st.qRamp.getNextValue();
-    if (redesignDue)
-        redesignIfMoved (st, lf, gain, q, fs);
+    const bool redesigned = redesignDue && redesignIfMoved (st, lf, gain, q, fs);
 
     // No further check falls in this chunk: the ramps just move on (one at rest stays put).
     for (auto* ramp : { &st.logFrequencyRamp, &st.gainRamp, &st.qRamp })
@@ -246,6 +267,16 @@ void Processor::runBandOverChunk (BandState& st, Chunk& c, bool redesignDue, dou
             *ramp = local;
         }
     }
+    return redesigned;
+}
+
+// One band over a whole chunk. Each band depends only on its own state and on the previous
+// band's output for the same sample, so running the bands chunk by chunk (or span by span) is
+// the sample-by-sample order regrouped, with the same result.
+void Processor::runBandOverChunk (BandState& st, Chunk& c, bool redesignDue, double fs) noexcept
+{
+    const int len = c.length;
+    advanceBandControls (st, len, redesignDue, fs);
 
     bool fading = false;
     if (st.enabledRamp.isSmoothing() || st.crossfadeRamp.isSmoothing())
@@ -301,30 +332,189 @@ void Processor::runBandOverChunk (BandState& st, Chunk& c, bool redesignDue, dou
     }
 }
 
-// Output gain, gain match and the bypass mix, sample by sample; then the output guards and the
-// analyzer feed.
-void Processor::writeChunkOutput (const Chunk& c, float* left, float* right, bool gainMatchOn, bool push) noexcept
+void Processor::runBandOverSpan (BandState& st, const Span& span, double fs) noexcept
 {
-    for (int j = 0; j < c.length; ++j)
+    Chunk c;
+    c.mono = span.mono;
+    span.forEachChunk ([&] (int, int start, int len, bool redesignDue) {
+        c.wetL = workspace.wetL + start;
+        c.wetR = workspace.wetR + start;
+        c.length = len;
+        runBandOverChunk (st, c, redesignDue, fs);
+    });
+}
+
+// A stereo band whose whole output goes on to the next band: Stereo routing, switched fully on,
+// no crossfade, no first-order section. Its share of 1 makes the mix (1 - on) x + on y give y
+// exactly (y is -0 only when 0 x is -0 too), so a run of such bands is one cascade of sections.
+bool Processor::joinsWavefront (const BandState& st) noexcept
+{
+    return st.current.channel == stereo && ! st.current.hasOnePole && ! st.crossfadeRamp.isSmoothing()
+        && ! st.enabledRamp.isSmoothing() && st.enabledRamp.getTargetValue() == 1.0;
+}
+
+namespace
+{
+wavefront::Coefficients coefficientsOf (const SvfSection& s) noexcept
+{
+    return { s.a1, s.a2, s.a3, s.m0, s.m1, s.m2 };
+}
+
+void runJob (SimdPath path, const wavefront::Job& job) noexcept
+{
+    switch (path)
     {
-        const double L = c.dryL[j], R = c.dryR[j];
-        const double gO = outputGainRamp.getNextValue();
-        const double w = wetRamp.getNextValue();
-        const double e = gainMatchFactor (L, R, c.wetL[j], c.wetR[j], c.mono, gainMatchOn);
+        case SimdPath::avx512: wavefront::runAvx512 (job); break;
+        case SimdPath::avx2: wavefront::runAvx2 (job); break;
+        case SimdPath::sse2:
+        default: wavefront::runSse2 (job); break;
+    }
+}
+} // namespace
 
-        const double outL = L * (1.0 - w) + c.wetL[j] * gO * e * w;
-        const double outR = R * (1.0 - w) + c.wetR[j] * gO * e * w;
+// Bands first to last - 1 over the span as one wavefront cascade (split into jobs of at most
+// wavefront::maxSections sections). The bands' ramps and redesigns run first, chunk by chunk;
+// each redesign becomes a coefficient change that reaches section k of a job k steps after the
+// chunk's first sample enters it.
+void Processor::runWavefrontOverSpan (int first, int last, const Span& span, double fs, SimdPath path) noexcept
+{
+    int total = 0;
+    for (int b = first; b < last; ++b)
+        total += bandStates[b].current.numSections;
+
+    const int numJobs = (total + wavefront::maxSections - 1) / wavefront::maxSections;
+    jassert (numJobs <= BlockWorkspace::maxJobs);
+    const int perJob = (total + numJobs - 1) / numJobs;
+
+    auto& ws = workspace;
+    for (int j = 0; j < numJobs; ++j)
+    {
+        auto& job = ws.jobs[j];
+        job.numSections = std::min (perJob, total - j * perJob);
+        job.events = ws.events[j];
+        job.numEvents = 0;
+        job.inL = job.outL = ws.wetL;
+        job.inR = job.outR = ws.wetR;
+        job.n = span.length;
+    }
+
+    span.forEachChunk ([&] (int c, int start, int len, bool redesignDue) {
+        int k = 0;
+        for (int b = first; b < last; ++b)
+        {
+            auto& st = bandStates[b];
+            const bool redesigned = advanceBandControls (st, len, redesignDue, fs);
+
+            for (int i = 0; i < st.current.numSections; ++i, ++k)
+            {
+                auto& job = ws.jobs[k / perJob];
+                const int local = k % perJob;
+                const auto coefficients = coefficientsOf (st.current.sections[i]);
+                if (c == 0)
+                {
+                    job.left[local] = &st.current.state[0][i].ic1;
+                    job.right[local] = &st.current.state[1][i].ic1;
+                    job.initial[local] = coefficients;
+                }
+                else if (redesigned)
+                {
+                    ws.events[k / perJob][job.numEvents++] = { start + local, local, coefficients };
+                }
+            }
+        }
+    });
+
+    for (int j = 0; j < numJobs; ++j)
+        runJob (path, ws.jobs[j]);
+}
+
+void Processor::readSpanInput (const float* left, const float* right, const Span& span) noexcept
+{
+    auto& ws = workspace;
+    for (int j = 0; j < span.length; ++j)
+        ws.dryL[j] = ws.wetL[j] = sanitisedSample ((double) left[j]);
+
+    if (span.mono)
+    {
+        std::fill (ws.dryR, ws.dryR + span.length, 0.0);
+        std::fill (ws.wetR, ws.wetR + span.length, 0.0);
+    }
+    else
+    {
+        for (int j = 0; j < span.length; ++j)
+            ws.dryR[j] = ws.wetR[j] = sanitisedSample ((double) right[j]);
+    }
+}
+
+namespace
+{
+// The ramp's next n values.
+void fillRamp (LinearRamp& ramp, double* out, int n) noexcept
+{
+    if (! ramp.isSmoothing())
+    {
+        std::fill (out, out + n, ramp.getTargetValue());
+        return;
+    }
+
+    auto local = ramp;
+    for (int j = 0; j < n; ++j)
+        out[j] = local.getNextValue();
+    ramp = local;
+}
+} // namespace
+
+// The gain-match factor per sample: serial while it is on or settling, else 1 throughout.
+void Processor::fillGainMatch (const Span& span, bool gainMatchOn) noexcept
+{
+    auto& ws = workspace;
+    if (! gainMatchOn && gainMatchGain == 1.0)
+    {
+        std::fill (ws.matchGain, ws.matchGain + span.length, 1.0);
+        gainMatchCounter = (gainMatchCounter + span.length) % 16;
+        return;
+    }
+
+    for (int j = 0; j < span.length; ++j)
+    {
+        ws.matchGain[j] = gainMatchFactor (ws.dryL[j], ws.dryR[j], ws.wetL[j], ws.wetR[j], span.mono, gainMatchOn);
         gainMatchCounter = (gainMatchCounter + 1) % 16;
+    }
+}
 
-        left[j] = (float) sanitisedSample (outL);
-        if (! c.mono)
-            right[j] = (float) sanitisedSample (outR);
+// Output gain, gain match and the bypass mix; then the output guards and the analyzer feed.
+// The ramps and the factor come first as rows, so the mix itself runs over the span at once.
+void Processor::writeSpanOutput (const Span& span, float* left, float* right, bool gainMatchOn, bool push) noexcept
+{
+    auto& ws = workspace;
+    const int n = span.length;
+    fillRamp (outputGainRamp, ws.outputGain, n);
+    fillRamp (wetRamp, ws.wetShare, n);
+    fillGainMatch (span, gainMatchOn);
 
-        if (push)
+    // outL and outR as the analyzer sees them, before the guards.
+    double* outL = ws.wetL;
+    double* outR = ws.wetR;
+    for (int j = 0; j < n; ++j)
+    {
+        const double w = ws.wetShare[j], gO = ws.outputGain[j], e = ws.matchGain[j];
+        outL[j] = ws.dryL[j] * (1.0 - w) + ws.wetL[j] * gO * e * w;
+        outR[j] = ws.dryR[j] * (1.0 - w) + ws.wetR[j] * gO * e * w;
+    }
+
+    for (int j = 0; j < n; ++j)
+        left[j] = (float) sanitisedSample (outL[j]);
+    if (! span.mono)
+        for (int j = 0; j < n; ++j)
+            right[j] = (float) sanitisedSample (outR[j]);
+
+    if (push)
+    {
+        for (int j = 0; j < n; ++j)
         {
             AnalyzerFrame frame;
-            frame.values[2] = (float) outL;
-            frame.values[3] = (float) (c.mono ? outL : outR);
+            frame.values[2] = (float) outL[j];
+            frame.values[3] = (float) (span.mono ? outL[j] : outR[j]);
             analyzerFifo.push (frame);
         }
     }
@@ -341,6 +531,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     const double fs = currentSampleRate.load();
     const bool push = analyzerActive.load() && analyzerRaw->load() > 0.5f;
     const bool gainMatchOn = gainMatchRaw->load() > 0.5f;
+    const SimdPath path = activeSimdPath();
 
     for (int b = 0; b < numBands; ++b)
         startBlockForBand (bandStates[b], b, fs);
@@ -348,29 +539,43 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     outputGainRamp.setTargetValue (outputGainFactor (outputRaw->load()));
     wetRamp.setTargetValue (bypassed || bypassRaw->load() > 0.5f ? 0.0 : 1.0);
 
-    Chunk c;
-    c.mono = nch < 2;
+    const bool mono = nch < 2;
+    bool inWavefront[numBands] {};
+    for (int b = 0; b < numBands; ++b)
+        inWavefront[b] = ! mono && joinsWavefront (bandStates[b]);
+
     float* left = buffer.getWritePointer (0);
-    float* right = c.mono ? nullptr : buffer.getWritePointer (1);
+    float* right = mono ? nullptr : buffer.getWritePointer (1);
     const int n = buffer.getNumSamples();
 
-    // Chunks end where a redesign check falls, so a band's coefficients stay fixed within one.
-    for (int start = 0; start < n; start += c.length)
+    for (int start = 0; start < n;)
     {
-        c.length = std::min (redesignInterval - redesignCounter, n - start);
-        const bool redesignDue = redesignCounter == 0; // for the chunk's first sample only
+        Span span;
+        span.length = std::min (spanCapacity, n - start);
+        span.firstChunkLength = std::min (redesignInterval - redesignCounter, span.length);
+        span.firstChunkRedesigns = redesignCounter == 0;
+        span.mono = mono;
 
-        for (int j = 0; j < c.length; ++j)
+        readSpanInput (left + start, mono ? nullptr : right + start, span);
+
+        for (int b = 0; b < numBands;)
         {
-            c.dryL[j] = c.wetL[j] = sanitisedSample ((double) left[start + j]);
-            c.dryR[j] = c.wetR[j] = c.mono ? 0.0 : sanitisedSample ((double) right[start + j]);
+            if (! inWavefront[b])
+            {
+                runBandOverSpan (bandStates[b], span, fs);
+                ++b;
+                continue;
+            }
+            int last = b + 1;
+            while (last < numBands && inWavefront[last])
+                ++last;
+            runWavefrontOverSpan (b, last, span, fs, path);
+            b = last;
         }
 
-        for (auto& st : bandStates)
-            runBandOverChunk (st, c, redesignDue, fs);
-
-        redesignCounter = (redesignCounter + c.length) % redesignInterval;
-        writeChunkOutput (c, left + start, c.mono ? nullptr : right + start, gainMatchOn, push);
+        redesignCounter = (redesignCounter + span.length) % redesignInterval;
+        writeSpanOutput (span, left + start, mono ? nullptr : right + start, gainMatchOn, push);
+        start += span.length;
     }
 }
 

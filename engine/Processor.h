@@ -3,6 +3,8 @@
 #include "AnalyzerFifo.h"
 #include "BandModel.h"
 #include "BandState.h"
+#include "BlockWorkspace.h"
+#include "SimdPath.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -115,10 +117,17 @@ protected:
     void restoreParameters (const juce::ValueTree& state);
 
     struct Chunk;
+    struct Span;
     void startBlockForBand (BandState& state, int band, double fs) noexcept;
+    bool advanceBandControls (BandState& state, int length, bool redesignDue, double fs) noexcept;
     void runBandOverChunk (BandState& state, Chunk& chunk, bool redesignDue, double fs) noexcept;
-    void writeChunkOutput (const Chunk& chunk, float* left, float* right, bool gainMatchOn, bool push) noexcept;
-    void redesignIfMoved (BandState& state, double lf, double gain, double q, double fs) noexcept;
+    void runBandOverSpan (BandState& state, const Span& span, double fs) noexcept;
+    static bool joinsWavefront (const BandState& state) noexcept;
+    void runWavefrontOverSpan (int firstBand, int endBand, const Span& span, double fs, SimdPath path) noexcept;
+    void readSpanInput (const float* left, const float* right, const Span& span) noexcept;
+    void fillGainMatch (const Span& span, bool gainMatchOn) noexcept;
+    void writeSpanOutput (const Span& span, float* left, float* right, bool gainMatchOn, bool push) noexcept;
+    bool redesignIfMoved (BandState& state, double lf, double gain, double q, double fs) noexcept;
     double gainMatchFactor (double L, double R, double xL, double xR, bool mono, bool gainMatchOn) noexcept;
 
     BandParameters bandParameters[numBands];
@@ -137,6 +146,7 @@ protected:
     double gainMatchGainCoefficient = 0.0;
     int gainMatchCounter = 0;
     int redesignCounter = 0;
+    BlockWorkspace workspace;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };

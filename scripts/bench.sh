@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the throughput benchmarks in a build directory (default build/), runs them with
 # repetitions and prints ns per stereo frame, the realtime factor at 48 kHz on one core, the
-# audio path's ratios to the two reference cascades and whether each target is met.
+# audio path's speed-up on each SIMD path over the baseline routine (the block routine before the
+# wavefront cascade, kept in the benchmark), its ratio to the minimal cascade, and whether each
+# target is met. A path the CPU lacks is reported as skipped, never as met.
 #   scripts/bench.sh [build-dir]
 # Repetitions are interleaved across the benchmarks and the medians compared, so drift in the
 # machine's load hits all of them alike.
@@ -50,55 +52,70 @@ with open(sys.argv[1]) as f:
 
 stats = {}
 for b in doc["benchmarks"]:
-    if b.get("run_type") != "aggregate":
+    if b.get("run_type") != "aggregate" or b.get("error_occurred"):
         continue
-    name, agg = b["run_name"], b["aggregate_name"]
-    stats.setdefault(name, {})[agg] = b
+    stats.setdefault(b["run_name"], {})[b["aggregate_name"]] = b
 
 def ns(name, agg="median"):
     return stats[name][agg]["ns_per_frame"] * 1e9
 
-names = {
-    "BM_AudioPathStatic": "audio path, static",
-    "BM_AudioPathGliding": "audio path, gliding",
-    "BM_MinimalSvfCascade": "minimal SVF cascade",
-    "BM_MinimalSvfCascadeSse2": "minimal SVF cascade, SSE2",
-    "BM_JuceBiquadCascade": "juce IIR<double> cascade",
-}
+def cv(name):
+    mean, sd = ns(name, "mean"), ns(name, "stddev")
+    return 100.0 * sd / mean if mean else 0.0
 
 print()
 ctx = doc.get("context", {})
 for key in sorted(k for k in ctx if k.startswith(("audio_path_fingerprint", "max_diff"))):
-    print(f"{key:40s} {ctx[key]}")
-print()
-print(f"{'benchmark (median)':28s} {'ns/frame':>10s} {'cv %':>6s} {'x realtime':>11s}")
-for key, label in names.items():
-    median = ns(key)
-    mean, sd = ns(key, "mean"), ns(key, "stddev")
-    cv = 100.0 * sd / mean if mean else 0.0
-    realtime = 1e9 / 48000.0 / median
-    print(f"{label:28s} {median:10.2f} {cv:6.1f} {realtime:11.1f}")
-
-static, glide = ns("BM_AudioPathStatic"), ns("BM_AudioPathGliding")
-svf, juce = ns("BM_MinimalSvfCascade"), ns("BM_JuceBiquadCascade")
-svf2 = ns("BM_MinimalSvfCascadeSse2")
-print()
-print(f"static  / minimal SVF         {static / svf:6.3f}")
-print(f"static  / juce biquads        {static / juce:6.3f}")
-print(f"gliding / minimal SVF         {glide / svf:6.3f}")
-print(f"gliding / juce biquads        {glide / juce:6.3f}")
-print(f"static  / minimal SVF, SSE2   {static / svf2:6.3f}   (information: same vector kernel as the path)")
-print(f"gliding / minimal SVF, SSE2   {glide / svf2:6.3f}")
+    print(f"{key:48s} {ctx[key]}")
 print()
 
-heavy = max(static, glide)
-targets = [
-    ("static within 1.5x of the minimal cascade", static / svf <= 1.5),
-    ("gliding within 2x of the minimal cascade", glide / svf <= 2.0),
-    ("heavy configuration at least 100x realtime", 1e9 / 48000.0 / heavy >= 100.0),
-]
+paths = [("sse2", "SSE2"), ("avx2", "AVX2"), ("avx512", "AVX-512")]
+sets = ["static", "gliding", "static64", "light"]
+print(f"{'benchmark (median)':34s} {'ns/frame':>9s} {'cv %':>6s} {'x realtime':>11s}")
+rows = [f"BM_Baseline/{s}" for s in sets] + [f"BM_AudioPath/{p}/{s}" for p, _ in paths for s in sets]
+rows += ["BM_MinimalSvfCascade", "BM_MinimalSvfCascadeSse2", "BM_JuceBiquadCascade"]
+for key in rows:
+    if key not in stats:
+        continue
+    m = ns(key)
+    print(f"{key[3:]:34s} {m:9.2f} {cv(key):6.1f} {1e9 / 48000.0 / m:11.1f}")
+print()
+
+svf = ns("BM_MinimalSvfCascade")
+targets = {"sse2": (1.8, 1.5), "avx2": (3.5, 2.0), "avx512": (5.0, 2.0)}
+print("| path | static: x faster than baseline (target) | gliding (target) | static / minimal cascade | gliding / minimal cascade |")
+print("|---|---|---|---|---|")
+checks = []
+for p, label in paths:
+    if f"BM_AudioPath/{p}/static" not in stats:
+        print(f"| {label} | skipped: CPU lacks {label} | | | |")
+        continue
+    st = ns("BM_Baseline/static") / ns(f"BM_AudioPath/{p}/static")
+    gl = ns("BM_Baseline/gliding") / ns(f"BM_AudioPath/{p}/gliding")
+    ts, tg = targets[p]
+    print(f"| {label} | {st:.2f}x (>= {ts}x) | {gl:.2f}x (>= {tg}x) | {ns(f'BM_AudioPath/{p}/static') / svf:.3f} | {ns(f'BM_AudioPath/{p}/gliding') / svf:.3f} |")
+    checks.append((f"{label} static at least {ts}x faster than the baseline routine", st >= ts))
+    checks.append((f"{label} gliding at least {tg}x faster than the baseline routine", gl >= tg))
+    li = ns("BM_Baseline/light") / ns(f"BM_AudioPath/{p}/light")
+    # Not slower: within the benchmark's own noise of the baseline.
+    checks.append((f"{label} light set (one Bell) not slower than the baseline ({li:.2f}x)", li >= 0.97))
+if "BM_AudioPath/sse2/static64" in stats:
+    r64 = ns("BM_Baseline/static64") / ns("BM_AudioPath/sse2/static64")
+    print(f"\nSSE2 static at 64-sample host blocks: {r64:.2f}x faster than the baseline routine")
+    checks.append(("SSE2 static at 64-sample blocks at least 1.5x faster than the baseline routine", r64 >= 1.5))
+print()
+for p, label in paths:
+    if f"BM_AudioPath/{p}/static" not in stats:
+        print(f"SKIPPED {label}: skipped: CPU lacks {label}")
+
+# The earlier targets, on the path the plug-in picks on this CPU (the widest it has).
+widest = [p for p, _ in paths if f"BM_AudioPath/{p}/static" in stats][-1]
+checks.append((f"static within 1.5x of the minimal cascade ({widest})", ns(f"BM_AudioPath/{widest}/static") / svf <= 1.5))
+checks.append((f"gliding within 2x of the minimal cascade ({widest})", ns(f"BM_AudioPath/{widest}/gliding") / svf <= 2.0))
+heavy = max(ns(f"BM_AudioPath/{p}/{s}") for p, _ in paths for s in ("static", "gliding") if f"BM_AudioPath/{p}/{s}" in stats)
+checks.append(("heavy configuration at least 100x realtime on every path", 1e9 / 48000.0 / heavy >= 100.0))
 missed = 0
-for label, ok in targets:
+for label, ok in checks:
     print(f"{'MET   ' if ok else 'MISSED'} {label}")
     missed += not ok
 sys.exit(1 if missed else 0)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/SimdPath.h"
+
 #include <mutex>
 
 using namespace orvektamlo;
@@ -145,4 +147,27 @@ TEST (RealtimeSafety, PrepareAtAnotherRateThenPlay)
     for (int i = 0; i < 20; ++i)
         s.block();
     expectClean (s);
+}
+
+TEST (RealtimeSafety, EverySimdPath)
+{
+    const auto before = activeSimdPath();
+    for (auto path : { SimdPath::sse2, SimdPath::avx2, SimdPath::avx512 })
+    {
+        if (! forceSimdPath (path))
+            continue; // the CPU lacks it; the SIMD tests report it as skipped
+        SCOPED_TRACE (simdPathName (path));
+        Session s;
+        for (int i = 0; i < 100; ++i)
+        {
+            const int b = i % numBands;
+            setParam (s.p, bandId (b, "hz"), 100.0f + 50.0f * (float) ((i * 7 + b * 13) % 200));
+            if (i % 10 == 0)
+                setParam (s.p, bandId (b, "type"), (float) (i % 5));
+            setParam (s.p, "gainMatch", (i / 10) % 2 == 0 ? 1.0f : 0.0f);
+            s.block (i % 9 == 0, i % 29 == 0);
+        }
+        expectClean (s);
+    }
+    forceSimdPath (before);
 }

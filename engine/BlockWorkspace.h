@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Wavefront.h"
+
+namespace orvektamlo
+{
+
+// Scratch for the block routine, inside the processor so the audio thread never allocates:
+// a span of samples in double precision with the per-sample ramp values of the output stage,
+// and the wavefront jobs with their coefficient changes.
+struct BlockWorkspace
+{
+    static constexpr int redesignInterval = 16;
+    static constexpr int spanCapacity = 512;
+    // A span starts with a partial chunk when the redesign counter is not at 0.
+    static constexpr int maxChunks = spanCapacity / redesignInterval + 1;
+    // Six 48 dB/oct bands hold 24 sections: two jobs of at most 16.
+    static constexpr int maxJobs = 2;
+
+    alignas (64) double dryL[spanCapacity];
+    alignas (64) double dryR[spanCapacity];
+    alignas (64) double wetL[spanCapacity];
+    alignas (64) double wetR[spanCapacity];
+    alignas (64) double outputGain[spanCapacity];
+    alignas (64) double wetShare[spanCapacity];
+    alignas (64) double matchGain[spanCapacity];
+    wavefront::Job jobs[maxJobs];
+    wavefront::Event events[maxJobs][(maxChunks - 1) * wavefront::maxSections];
+};
+
+} // namespace orvektamlo

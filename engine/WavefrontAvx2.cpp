@@ -1,0 +1,76 @@
+// The wavefront cascade on AVX2: two sections per register (left and right of each), the lane
+// shift one 128-bit permute. Built with AVX2 enabled and without contraction into FMA, so every
+// lane rounds exactly like the SSE2 code.
+#include <immintrin.h>
+
+#include "Wavefront.h"
+
+namespace orvektamlo::wavefront
+{
+namespace
+{
+struct Ops
+{
+    using V = __m256d;
+    using M = __m256d;
+    static constexpr int sectionsPerVector = 2;
+
+    static V add (V a, V b) noexcept { return _mm256_add_pd (a, b); }
+    static V sub (V a, V b) noexcept { return _mm256_sub_pd (a, b); }
+    static V mul (V a, V b) noexcept { return _mm256_mul_pd (a, b); }
+    static V set1 (double v) noexcept { return _mm256_set1_pd (v); }
+    static V zero() noexcept { return _mm256_setzero_pd(); }
+    static V loadu (const double* p) noexcept { return _mm256_loadu_pd (p); }
+    static void storeu (double* p, V v) noexcept { _mm256_storeu_pd (p, v); }
+
+    // The sample in the upper half, where a preceding register would hold its last section.
+    static V pairAsPrev (double l, double r) noexcept
+    {
+        const __m128d p = _mm_set_pd (r, l);
+        return _mm256_set_m128d (p, p);
+    }
+
+    // The lower section takes the previous register's upper one, the upper takes the lower.
+    static V shift (V prev, V cur) noexcept { return _mm256_permute2f128_pd (prev, cur, 0x21); }
+
+    static V setSection (V v, int pos, double value) noexcept
+    {
+        const V s = _mm256_set1_pd (value);
+        return pos == 0 ? _mm256_blend_pd (v, s, 0x3) : _mm256_blend_pd (v, s, 0xc);
+    }
+
+    static M activeMask (int first, int lo, int hi) noexcept
+    {
+        const long long a0 = first >= lo && first <= hi ? -1 : 0;
+        const long long a1 = first + 1 >= lo && first + 1 <= hi ? -1 : 0;
+        return _mm256_castsi256_pd (_mm256_set_epi64x (a1, a1, a0, a0));
+    }
+
+    template <bool masked>
+    static V guard (V n1, V n2, V y, V& s1, V& s2, M active) noexcept
+    {
+        const V absMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffLL));
+        const V limit = _mm256_set1_pd (1.0e12), tiny = _mm256_set1_pd (1.0e-30);
+        const V abs1 = _mm256_and_pd (n1, absMask), abs2 = _mm256_and_pd (n2, absMask);
+        const V ok = _mm256_and_pd (_mm256_cmp_pd (abs1, limit, _CMP_LE_OS), _mm256_cmp_pd (abs2, limit, _CMP_LE_OS));
+        const V new1 = _mm256_and_pd (n1, _mm256_and_pd (ok, _mm256_cmp_pd (abs1, tiny, _CMP_NLT_US)));
+        const V new2 = _mm256_and_pd (n2, _mm256_and_pd (ok, _mm256_cmp_pd (abs2, tiny, _CMP_NLT_US)));
+        s1 = masked ? _mm256_blendv_pd (s1, new1, active) : new1;
+        s2 = masked ? _mm256_blendv_pd (s2, new2, active) : new2;
+        return _mm256_and_pd (y, ok);
+    }
+
+    template <int pos>
+    static void storePair (V v, double* l, double* r) noexcept
+    {
+        const __m128d h = pos == 0 ? _mm256_castpd256_pd128 (v) : _mm256_extractf128_pd (v, 1);
+        _mm_storel_pd (l, h);
+        _mm_storeh_pd (r, h);
+    }
+};
+} // namespace
+} // namespace orvektamlo::wavefront
+
+#include "WavefrontKernel.h"
+
+void orvektamlo::wavefront::runAvx2 (const Job& job) noexcept { runAny<Ops> (job); }

@@ -1,0 +1,80 @@
+// The wavefront cascade on AVX-512F: four sections per register (left and right of each), the
+// lane shift one element rotate, the guards in mask registers. Built with AVX-512F enabled and
+// without contraction into FMA, so every lane rounds exactly like the SSE2 code.
+#include <immintrin.h>
+
+#include "Wavefront.h"
+
+namespace orvektamlo::wavefront
+{
+namespace
+{
+struct Ops
+{
+    using V = __m512d;
+    using M = __mmask8;
+    static constexpr int sectionsPerVector = 4;
+
+    static V add (V a, V b) noexcept { return _mm512_add_pd (a, b); }
+    static V sub (V a, V b) noexcept { return _mm512_sub_pd (a, b); }
+    static V mul (V a, V b) noexcept { return _mm512_mul_pd (a, b); }
+    static V set1 (double v) noexcept { return _mm512_set1_pd (v); }
+    static V zero() noexcept { return _mm512_setzero_pd(); }
+    static V loadu (const double* p) noexcept { return _mm512_loadu_pd (p); }
+    static void storeu (double* p, V v) noexcept { _mm512_storeu_pd (p, v); }
+
+    // The sample in the top pair, where a preceding register would hold its last section.
+    static V pairAsPrev (double l, double r) noexcept
+    {
+        const V p = _mm512_castpd128_pd512 (_mm_set_pd (r, l));
+        return _mm512_shuffle_f64x2 (p, p, 0);
+    }
+
+    // Each section takes the pair below it; the lowest takes the previous register's top pair.
+    static V shift (V prev, V cur) noexcept
+    {
+        return _mm512_castsi512_pd (_mm512_alignr_epi64 (_mm512_castpd_si512 (cur), _mm512_castpd_si512 (prev), 6));
+    }
+
+    static V setSection (V v, int pos, double value) noexcept
+    {
+        return _mm512_mask_mov_pd (v, (__mmask8) (3u << (2 * pos)), _mm512_set1_pd (value));
+    }
+
+    static M activeMask (int first, int lo, int hi) noexcept
+    {
+        unsigned bits = 0;
+        for (int p = 0; p < sectionsPerVector; ++p)
+            if (first + p >= lo && first + p <= hi)
+                bits |= 3u << (2 * p);
+        return (M) bits;
+    }
+
+    template <bool masked>
+    static V guard (V n1, V n2, V y, V& s1, V& s2, M active) noexcept
+    {
+        const V limit = _mm512_set1_pd (1.0e12), tiny = _mm512_set1_pd (1.0e-30);
+        const V abs1 = _mm512_abs_pd (n1), abs2 = _mm512_abs_pd (n2);
+        const M ok = (M) (_mm512_cmp_pd_mask (abs1, limit, _CMP_LE_OS) & _mm512_cmp_pd_mask (abs2, limit, _CMP_LE_OS));
+        const V new1 = _mm512_maskz_mov_pd ((M) (ok & _mm512_cmp_pd_mask (abs1, tiny, _CMP_NLT_US)), n1);
+        const V new2 = _mm512_maskz_mov_pd ((M) (ok & _mm512_cmp_pd_mask (abs2, tiny, _CMP_NLT_US)), n2);
+        s1 = masked ? _mm512_mask_mov_pd (s1, active, new1) : new1;
+        s2 = masked ? _mm512_mask_mov_pd (s2, active, new2) : new2;
+        return _mm512_maskz_mov_pd (ok, y);
+    }
+
+    template <int pos>
+    static void storePair (V v, double* l, double* r) noexcept
+    {
+        const __m256d q = pos < 2 ? _mm512_castpd512_pd256 (v) : _mm512_extractf64x4_pd (v, 1);
+        const __m128d h = (pos & 1) == 0 ? _mm256_castpd256_pd128 (q) : _mm256_extractf128_pd (q, 1);
+        _mm_storel_pd (l, h);
+        _mm_storeh_pd (r, h);
+    }
+};
+} // namespace
+} // namespace orvektamlo::wavefront
+
+#include "WavefrontKernel.h"
+
+void orvektamlo::wavefront::runAvx512 (const Job& job) noexcept { runAny<Ops> (job); }

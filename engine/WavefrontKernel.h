@@ -1,0 +1,184 @@
+#pragma once
+
+// The wavefront cascade for one instruction set. Included once by each kernel file after it has
+// defined its struct Ops (vector type, arithmetic, lane shift and masks); everything here has
+// internal linkage, so each file keeps its own copy compiled for its own instruction set.
+//
+// A section's lane pair performs, in this order: d = x - ic2; bp = a1 ic1 + a2 d;
+// lp = (ic2 + a2 ic1) + a3 d; n1 = 2 bp - ic1; n2 = 2 lp - ic2; y = (m0 x + m1 bp) + m2 lp;
+// then the guards: either integrator beyond 1e12 or not finite clears both and the output,
+// integrators below 1e-30 are stored as 0. That is the band filter's arithmetic, operation for
+// operation, so every lane gives the same bits as the scalar code.
+
+#include "Wavefront.h"
+
+#include <cstddef>
+#include <utility>
+
+namespace orvektamlo::wavefront
+{
+namespace
+{
+template <class Ops, int S>
+struct Cascade
+{
+    using V = typename Ops::V;
+    using M = typename Ops::M;
+    static constexpr int P = Ops::sectionsPerVector;
+    static constexpr int G = (S + P - 1) / P;
+    static constexpr int lastPos = (S - 1) % P;
+    static constexpr std::size_t lanes = 2 * (std::size_t) P;
+
+    V coef[(std::size_t) G][6];
+    V ic1[(std::size_t) G], ic2[(std::size_t) G], y[(std::size_t) G];
+
+    explicit Cascade (const Job& job) noexcept
+    {
+        for (int g = 0; g < G; ++g)
+        {
+            // Lanes beyond the last section hold zero coefficients and stay at zero.
+            double k[6][lanes] {}, s1[lanes] {}, s2[lanes] {};
+            for (int p = 0; p < P; ++p)
+            {
+                const int sec = g * P + p;
+                if (sec >= S)
+                    break;
+                const auto& c = job.initial[sec];
+                const double values[6] { c.a1, c.a2, c.a3, c.m0, c.m1, c.m2 };
+                for (int i = 0; i < 6; ++i)
+                    k[i][2 * p] = k[i][2 * p + 1] = values[i];
+                s1[2 * p] = job.left[sec][0];
+                s1[2 * p + 1] = job.right[sec][0];
+                s2[2 * p] = job.left[sec][1];
+                s2[2 * p + 1] = job.right[sec][1];
+            }
+            for (int i = 0; i < 6; ++i)
+                coef[g][i] = Ops::loadu (k[i]);
+            ic1[g] = Ops::loadu (s1);
+            ic2[g] = Ops::loadu (s2);
+            y[g] = Ops::zero();
+        }
+    }
+
+    void storeState (const Job& job) const noexcept
+    {
+        for (int g = 0; g < G; ++g)
+        {
+            double s1[lanes], s2[lanes];
+            Ops::storeu (s1, ic1[g]);
+            Ops::storeu (s2, ic2[g]);
+            for (int p = 0; p < P && g * P + p < S; ++p)
+            {
+                const int sec = g * P + p;
+                job.left[sec][0] = s1[2 * p];
+                job.right[sec][0] = s1[2 * p + 1];
+                job.left[sec][1] = s2[2 * p];
+                job.right[sec][1] = s2[2 * p + 1];
+            }
+        }
+    }
+
+    void apply (const Event& e) noexcept
+    {
+        const int g = e.section / P, p = e.section % P;
+        const double values[6] { e.c.a1, e.c.a2, e.c.a3, e.c.m0, e.c.m1, e.c.m2 };
+        for (int i = 0; i < 6; ++i)
+            coef[g][i] = Ops::setSection (coef[g][i], p, values[i]);
+    }
+
+    template <bool masked>
+    static V section (V x, V& s1, V& s2, const V (&k)[6], M active) noexcept
+    {
+        const V d = Ops::sub (x, s2);
+        const V bp = Ops::add (Ops::mul (k[0], s1), Ops::mul (k[1], d));
+        const V lp = Ops::add (Ops::add (s2, Ops::mul (k[1], s1)), Ops::mul (k[2], d));
+        const V two = Ops::set1 (2.0);
+        const V n1 = Ops::sub (Ops::mul (two, bp), s1);
+        const V n2 = Ops::sub (Ops::mul (two, lp), s2);
+        const V out = Ops::add (Ops::add (Ops::mul (k[3], x), Ops::mul (k[4], bp)), Ops::mul (k[5], lp));
+        return Ops::template guard<masked> (n1, n2, out, s1, s2, active);
+    }
+
+    // One step: every section takes what its predecessor gave one step earlier; the first
+    // takes the new sample. Evaluated last to first, so each reads its predecessor's old output.
+    // Masked: only sections lo..hi hold a sample (filling or draining); the rest keep their state.
+    template <bool masked>
+    void step (V input, int lo, int hi) noexcept
+    {
+#pragma GCC unroll 16
+        for (int g = G - 1; g >= 0; --g)
+        {
+            const V x = Ops::shift (g == 0 ? input : y[g - 1], y[g]);
+            const M active = masked ? Ops::activeMask (g * P, lo, hi) : M {};
+            y[g] = section<masked> (x, ic1[g], ic2[g], coef[g], active);
+        }
+    }
+
+    void emit (const Job& job, int t) const noexcept
+    {
+        const int j = t - (S - 1);
+        Ops::template storePair<lastPos> (y[G - 1], job.outL + j, job.outR + j);
+    }
+
+    void run (const Job& job) noexcept
+    {
+        const int n = job.n, total = n + S - 1;
+        int e = 0;
+        auto events = [&] (int t) {
+            while (e < job.numEvents && job.events[e].step == t)
+                apply (job.events[e++]);
+        };
+        auto maskedStep = [&] (int t) {
+            events (t);
+            const V in = t < n ? Ops::pairAsPrev (job.inL[t], job.inR[t]) : Ops::zero();
+            const int lo = t - n + 1 > 0 ? t - n + 1 : 0;
+            const int hi = t < S - 1 ? t : S - 1;
+            step<true> (in, lo, hi);
+            if (t >= S - 1)
+                emit (job, t);
+        };
+
+        if (n < S)
+        {
+            for (int t = 0; t < total; ++t)
+                maskedStep (t);
+            return;
+        }
+
+        for (int t = 0; t < S - 1; ++t)
+            maskedStep (t);
+        for (int t = S - 1; t < n; ++t)
+        {
+            events (t);
+            step<false> (Ops::pairAsPrev (job.inL[t], job.inR[t]), 0, S - 1);
+            emit (job, t);
+        }
+        for (int t = n; t < total; ++t)
+            maskedStep (t);
+    }
+};
+
+template <class Ops, int S>
+void runCascade (const Job& job) noexcept
+{
+    Cascade<Ops, S> cascade (job);
+    cascade.run (job);
+    cascade.storeState (job);
+}
+
+template <class Ops, int... S>
+void runWithCount (const Job& job, std::integer_sequence<int, S...>) noexcept
+{
+    using Kernel = void (*) (const Job&) noexcept;
+    static constexpr Kernel kernels[] { &runCascade<Ops, S + 1>... };
+    if (job.numSections >= 1 && job.numSections <= maxSections && job.n > 0)
+        kernels[job.numSections - 1] (job);
+}
+
+template <class Ops>
+void runAny (const Job& job) noexcept
+{
+    runWithCount<Ops> (job, std::make_integer_sequence<int, maxSections> {});
+}
+} // namespace
+} // namespace orvektamlo::wavefront

@@ -1,0 +1,220 @@
+#include "reference/AudioPathFingerprints.h"
+#include "reference/BaselineAudioPath.h"
+
+#include "EngineFixture.h"
+
+#include "engine/SimdPath.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
+
+using namespace orvektamlo;
+using namespace tamlobaseline;
+using tamlotest::setBandParams;
+using tamlotest::setParam;
+
+namespace
+{
+const char* cpuName (SimdPath path)
+{
+    return path == SimdPath::avx512 ? "AVX-512" : (path == SimdPath::avx2 ? "AVX2" : "SSE2");
+}
+
+// Runs each test once per path, forced through the test hook; a path the CPU lacks is skipped.
+class EveryPath : public ::testing::TestWithParam<SimdPath>
+{
+protected:
+    void SetUp() override
+    {
+        if (! cpuSupports (GetParam()))
+            GTEST_SKIP() << "skipped: CPU lacks " << cpuName (GetParam());
+        ASSERT_TRUE (forceSimdPath (GetParam()));
+    }
+
+    void TearDown() override { forceSimdPath (chosenAtLoad); }
+
+    static inline const SimdPath chosenAtLoad = activeSimdPath();
+};
+
+std::string pathLabel (const ::testing::TestParamInfo<SimdPath>& info) { return simdPathName (info.param); }
+
+INSTANTIATE_TEST_SUITE_P (Paths, EveryPath, ::testing::Values (SimdPath::sse2, SimdPath::avx2, SimdPath::avx512), pathLabel);
+
+void heavy (Processor& p) { applyHeavySet (p); }
+
+struct Scenario
+{
+    const char* name;
+    int channels;
+    double sampleRate;
+    std::vector<int> blockSizes; // cycled
+    int numBlocks;
+    std::function<void (Processor&)> setup;
+    std::function<void (Processor&, int block)> beforeBlock = {};
+    std::function<float (juce::Random&, int ch, int n)> input = {};
+};
+
+float noise (juce::Random& r, int, int) { return 0.5f * (2.0f * r.nextFloat() - 1.0f); }
+
+// Silence, negative zeros, denormals, non-finite and huge values between stretches of noise.
+float hostile (juce::Random& r, int ch, int n)
+{
+    switch ((n / 97 + ch) % 6)
+    {
+        case 0: return -0.0f;
+        case 1: return 0.0f;
+        case 2: return r.nextInt (50) == 0 ? std::numeric_limits<float>::quiet_NaN() : noise (r, ch, n);
+        case 3: return r.nextInt (40) == 0 ? (r.nextBool() ? 5.0e6f : -std::numeric_limits<float>::infinity())
+                                           : std::numeric_limits<float>::denorm_min() * (float) r.nextInt (100);
+        default: return noise (r, ch, n);
+    }
+}
+
+const std::vector<Scenario>& scenarios()
+{
+    static const std::vector<Scenario> all {
+        { "heavy set static, odd block sizes", 2, 48000.0, { 1, 15, 16, 17, 63, 512, 4096 }, 21, heavy },
+        { "heavy set gliding", 2, 48000.0, { 512, 17, 64, 1, 300 }, 40, heavy,
+          [] (Processor& p, int block) {
+              for (int b = 0; b < numBands; ++b)
+                  setParam (p, Processor::bandParameterId (b, "hz"), heavyBands[b].hz * (block % 2 == 0 ? 1.3f : 0.8f));
+          } },
+        { "heavy set mono", 1, 48000.0, { 512, 15, 63, 1 }, 16, heavy,
+          [] (Processor& p, int block) {
+              setParam (p, Processor::bandParameterId (2, "gain"), (float) (block % 7) - 3.0f);
+          } },
+        { "mid and side bands among stereo ones", 2, 48000.0, { 256, 17, 4096 }, 12,
+          [] (Processor& p) {
+              heavy (p);
+              setBandParams (p, 1, bell, 300.0f, 6.0f, 2.0f, 0, mid);
+              setBandParams (p, 3, highShelf, 4000.0f, -5.0f, 0.7f, 0, side);
+          },
+          [] (Processor& p, int block) {
+              setParam (p, Processor::bandParameterId (2, "q"), 0.5f + 0.25f * (float) (block % 5));
+          } },
+        { "type, channel and slope crossfades ending mid-block", 2, 48000.0, { 100, 333, 17 }, 40, heavy,
+          [] (Processor& p, int block) {
+              auto id = [] (int b, const char* w) { return Processor::bandParameterId (b, w); };
+              if (block == 3) setParam (p, id (2, "type"), (float) lowShelf);
+              if (block == 5) setParam (p, id (4, "channel"), (float) mid);
+              if (block == 8) setParam (p, id (0, "slope"), (float) slope18);
+              if (block == 12) setParam (p, id (5, "type"), (float) lowCut);
+              if (block == 20) setParam (p, id (4, "channel"), (float) stereo);
+              if (block == 26) setParam (p, id (0, "slope"), (float) slope36);
+          } },
+        { "bands switched on and off", 2, 48000.0, { 200, 33, 512 }, 30, heavy,
+          [] (Processor& p, int block) {
+              setParam (p, Processor::bandParameterId (block % numBands, "enabled"), (block / 6) % 2 == 0 ? 0.0f : 1.0f);
+          } },
+        { "gain match, bypass and output gain", 2, 48000.0, { 512, 128, 7 }, 60, heavy,
+          [] (Processor& p, int block) {
+              if (block == 2) setParam (p, "gainMatch", 1.0f);
+              if (block == 14) setParam (p, "bypass", 1.0f);
+              if (block == 20) setParam (p, "bypass", 0.0f);
+              if (block == 30) setParam (p, "gainMatch", 0.0f);
+              setParam (p, "output", (float) ((block * 5) % 37) - 18.0f);
+          } },
+        { "six 48 dB/oct cuts: 24 sections in two jobs, gliding", 2, 44100.0, { 512, 4096, 1, 31 }, 16,
+          [] (Processor& p) {
+              for (int b = 0; b < numBands; ++b)
+                  setBandParams (p, b, b % 2 == 0 ? lowCut : highCut, b % 2 == 0 ? 30.0f + 10.0f * (float) b : 18000.0f - 500.0f * (float) b,
+                           0.0f, 0.5f + 0.4f * (float) b, slope48, stereo);
+          },
+          [] (Processor& p, int block) {
+              setParam (p, Processor::bandParameterId (1, "hz"), block % 2 == 0 ? 12000.0f : 9000.0f);
+              setParam (p, Processor::bandParameterId (2, "q"), block % 3 == 0 ? 3.0f : 1.0f);
+          } },
+        { "one bell, the other bands off (the light set)", 2, 96000.0, { 512, 64 }, 20,
+          [] (Processor& p) { setBandParams (p, 2, bell, 1000.0f, 6.0f, 1.0f, 0, stereo); } },
+        { "hostile input: zeros of both signs, denormals, non-finite and huge samples", 2, 48000.0, { 64, 511 }, 30, heavy,
+          {}, hostile },
+        { "hostile input, mono", 1, 48000.0, { 64, 511 }, 20, heavy, {}, hostile },
+    };
+    return all;
+}
+
+// Both routines side by side on the same parameters and the same input; every output sample and
+// analyzer frame must have the same bits.
+void expectSameBits (const Scenario& s)
+{
+    auto p = std::make_unique<Processor>();
+    s.setup (*p);
+    auto baseline = std::make_unique<BaselineAudioPath> (*p);
+    p->prepareToPlay (s.sampleRate, 512);
+    p->currentSampleRate = s.sampleRate;
+    baseline->prepareToPlay (s.sampleRate);
+    p->analyzerActive = true;
+    baseline->analyzerActive = true;
+
+    juce::Random random (0x3a11);
+    for (int block = 0; block < s.numBlocks; ++block)
+    {
+        if (s.beforeBlock)
+            s.beforeBlock (*p, block);
+
+        const int n = s.blockSizes[(size_t) block % s.blockSizes.size()];
+        juce::AudioBuffer<float> a (s.channels, n), b (s.channels, n);
+        for (int ch = 0; ch < s.channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                a.setSample (ch, i, s.input ? s.input (random, ch, block * 4096 + i) : noise (random, ch, i));
+        b.makeCopyOf (a);
+
+        const bool bypassed = block % 23 == 22;
+        p->process (a, bypassed);
+        baseline->process (b, bypassed);
+
+        for (int ch = 0; ch < s.channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                if (std::memcmp (a.getReadPointer (ch) + i, b.getReadPointer (ch) + i, sizeof (float)) != 0)
+                {
+                    ADD_FAILURE() << "block " << block << " (" << n << " samples), channel " << ch << ", sample " << i
+                                  << ": " << a.getSample (ch, i) << " instead of " << b.getSample (ch, i);
+                    return;
+                }
+
+        std::vector<AnalyzerFrame> fa, fb;
+        p->analyzerFifo.drain ([&] (const AnalyzerFrame& f) { fa.push_back (f); });
+        baseline->analyzerFifo.drain ([&] (const AnalyzerFrame& f) { fb.push_back (f); });
+        ASSERT_EQ (fa.size(), fb.size()) << "block " << block;
+        for (size_t i = 0; i < fa.size(); ++i)
+            ASSERT_EQ (std::memcmp (&fa[i], &fb[i], sizeof (AnalyzerFrame)), 0) << "block " << block << ", frame " << i;
+    }
+}
+} // namespace
+
+TEST_P (EveryPath, FingerprintsAreThoseOfTheRoutineBeforeTheWavefront)
+{
+    // Taken from main before the wavefront cascade (scripts/bench.sh printed them).
+    EXPECT_EQ (hex (audioPathFingerprint (false)), "068493f77c340ff9");
+    EXPECT_EQ (hex (audioPathFingerprint (true)), "f5ecbeeea9cfa614");
+    EXPECT_EQ (hex (audioPathWorkoutFingerprint (2)), "4956639ac7a51651");
+    EXPECT_EQ (hex (audioPathWorkoutFingerprint (1)), "cfb6cefc5d428743");
+}
+
+TEST_P (EveryPath, SameBitsAsTheBaselineRoutine)
+{
+    for (const auto& s : scenarios())
+    {
+        SCOPED_TRACE (s.name);
+        expectSameBits (s);
+    }
+}
+
+TEST (SimdPaths, TheHookRefusesAPathTheCpuLacksAndSse2IsAlwaysThere)
+{
+    const auto before = activeSimdPath();
+    EXPECT_TRUE (cpuSupports (SimdPath::sse2));
+    for (auto path : { SimdPath::sse2, SimdPath::avx2, SimdPath::avx512 })
+    {
+        EXPECT_EQ (forceSimdPath (path), cpuSupports (path)) << simdPathName (path);
+        if (cpuSupports (path))
+        {
+            EXPECT_EQ (activeSimdPath(), path);
+        }
+    }
+    forceSimdPath (before);
+}
