@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/AttachedControls.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -43,11 +45,11 @@ public:
 
     juce::Label titleLabel;
     juce::TextButton closeButton { "X" };
-    juce::TextButton enableButton { "Band On" };
+    AttachedButton enableButton { processor, "Band On" };
     juce::TextButton resetButton { "Reset" };
-    juce::ComboBox typeBox;
-    juce::ComboBox channelBox;
-    juce::Slider knobs[3];
+    AttachedComboBox typeBox { processor };
+    AttachedComboBox channelBox { processor };
+    AttachedSlider knobs[3] { AttachedSlider (processor), AttachedSlider (processor), AttachedSlider (processor) };
     juce::Label knobLabels[3];
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/AttachedControls.h"
 #include "editor/Graph.h"
 #include "editor/TamloTheme.h"
 #include "updates/Checker.h"
@@ -95,18 +96,20 @@ public:
     juce::TooltipWindow tooltipWindow { this, 400 };
     juce::TextButton bandSlotButtons[numBands];
     juce::TextButton buyFullButton { "KESTRIL" }, trialBuyButton { "ZORBIK" }, themeButton { "Theme" },
-        aboutButton { "About" }, bypassButton { "Bypass" }, analyzerButton { "Analyzer" },
-        gainMatchButton { "Gain Match" }, bandOnButton { "Band On" }, resetBandButton { "Reset Band" },
+        aboutButton { "About" }, resetBandButton { "Reset Band" },
         undoButton { "Undo" }, redoButton { "Redo" }, sizeButton { "SIZE M" }, settingsButton { "Settings" },
         presetPrevButton { "<" }, presetNextButton { ">" }, presetsButton { "Presets" },
         controlsToggle { "Controls" }, bandsToggle { "Bands" }, tiltButton { "TILT" };
-    juce::ComboBox filterBox, channelBox, presetBox;
+    AttachedButton bypassButton { processor, "Bypass" }, analyzerButton { processor, "Analyzer" },
+        gainMatchButton { processor, "Gain Match" }, bandOnButton { processor, "Band On" };
+    AttachedComboBox filterBox { processor }, channelBox { processor };
+    juce::ComboBox presetBox;
     std::vector<PresetEntry> presetEntries;
     juce::String shownPresetName;
     veskaroui::WindowSizePreferences windowSizePreferences { "VeskaroEQTamloWindow" };
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::File userPresetFolder;
-    juce::Slider frequencyKnob, gainKnob, qKnob, outputKnob;
+    AttachedSlider frequencyKnob { processor }, gainKnob { processor }, qKnob { processor }, outputKnob { processor };
     juce::Label frequencyLabel, gainLabel, qLabel, outputLabel, filterLabel, channelLabel;
     juce::Label bandInfoLabel;
     orvektamloupdates::Indicator updateIndicator;

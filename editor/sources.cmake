@@ -1,5 +1,6 @@
 target_sources(VeskaroEqTamlo PRIVATE
     editor/AboutBox.cpp
+    editor/AttachedControls.cpp
     editor/BandCard.cpp
     editor/BandPanel.cpp
     editor/Editor.cpp

@@ -15,9 +15,12 @@ void Processor::setParameterValue (const juce::String& parameterId, float value)
 }
 
 // copyState writes pending parameter values into the tree, so they land in the current transaction.
+// Not while an undo or redo runs (the controls that follow the undone values call this): the undo
+// manager refuses new actions then, and a pending value would never reach the tree.
 void Processor::flushParameters()
 {
-    parameters.copyState();
+    if (! undoManager.isPerformingUndoRedo())
+        parameters.copyState();
 }
 
 // Values written before still belong to the transaction that was current when they were set.
