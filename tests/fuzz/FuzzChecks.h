@@ -32,11 +32,21 @@ inline bool contains (const uint8_t* data, size_t size, const char* word)
 
 // A file or folder of this fuzzing process's own, in memory where the system offers a folder
 // there (a disk's journal makes every replaced file a wait); parallel workers never share one.
+// It is removed when the process ends normally.
 inline juce::File scratchFile (const juce::String& name)
 {
+    struct Scratch
+    {
+        juce::Array<juce::File> files;
+        ~Scratch() { for (const auto& f : files) f.deleteRecursively(); }
+    };
+    static Scratch scratch;
+
     const juce::File shm ("/dev/shm");
     const auto folder = shm.isDirectory() ? shm : juce::File::getSpecialLocation (juce::File::tempDirectory);
-    return folder.getChildFile ("tamlo-fuzz-" + juce::String ((int) getpid()) + "-" + name);
+    const auto file = folder.getChildFile ("tamlo-fuzz-" + juce::String ((int) getpid()) + "-" + name);
+    scratch.files.add (file);
+    return file;
 }
 
 // Everything a refused input must leave alone, as one comparable text.
