@@ -1,0 +1,94 @@
+// The editor and its graph, painted in every palette and size mode from a fixed scene, against
+// reference renders kept beside this file. The references were rendered once by the painting
+// code as it stood before it was made cheaper; any later change to how the picture is produced
+// must leave it the same up to anti-aliasing (see pictureMatches).
+#include "EditorTestSupport.h"
+#include "support/PaintScene.h"
+
+using namespace editortest;
+
+namespace
+{
+const juce::File referenceFolder { TAMLO_PAINT_REFERENCES };
+
+juce::String referenceName (int palette, int mode)
+{
+    return "editor-palette" + juce::String (palette) + "-size" + juce::String (mode) + ".png";
+}
+
+struct Difference
+{
+    int largest = 0;    // the largest difference of one colour channel
+    int edgePixels = 0; // pixels differing by more than rounding
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int channel = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                            std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+            d.largest = juce::jmax (d.largest, channel);
+            d.edgePixels += channel > 2 ? 1 : 0;
+        }
+    return d;
+}
+
+// Same picture up to anti-aliasing: every channel within 2 levels (blending rounds differently
+// when a colour is applied in another order), and at most 1 pixel in 2000 further off, by no more
+// than 96 levels (the coverage of an edge pixel changes when a vertex moves by a rounding error).
+::testing::AssertionResult pictureMatches (const juce::Image& image, const juce::Image& reference)
+{
+    if (! reference.isValid())
+        return ::testing::AssertionFailure() << "no reference picture";
+    if (image.getBounds() != reference.getBounds())
+        return ::testing::AssertionFailure() << "size " << image.getWidth() << " x " << image.getHeight();
+
+    const auto d = compare (image, reference);
+    const int allowed = image.getWidth() * image.getHeight() / 2000;
+    if (d.edgePixels > allowed || d.largest > 96)
+        return ::testing::AssertionFailure() << d.edgePixels << " pixels off (allowed " << allowed
+                                             << "), largest channel difference " << d.largest;
+    return ::testing::AssertionSuccess();
+}
+
+juce::Image render (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f);
+}
+} // namespace
+
+TEST_F (EditorTest, PaintsTheReferencePictureInEveryPaletteAndSize)
+{
+    // TAMLO_MAKE_PAINT_REFERENCES=<folder> writes the renders there instead (done once, by hand).
+    const auto makeInto = juce::SystemStats::getEnvironmentVariable ("TAMLO_MAKE_PAINT_REFERENCES", {});
+
+    for (int palette = 0; palette < 4; ++palette)
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            SCOPED_TRACE (referenceName (palette, mode));
+            paintscene::Scene scene (palette, mode);
+            auto& e = *scene.editor;
+            const auto editorImage = render (e);
+            writePng (editorImage, "paint-" + referenceName (palette, mode).upToLastOccurrenceOf (".", false, false));
+
+            if (makeInto.isNotEmpty())
+            {
+                const auto file = juce::File (makeInto).getChildFile (referenceName (palette, mode));
+                file.deleteFile();
+                juce::FileOutputStream out (file);
+                ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (editorImage, out));
+                continue;
+            }
+
+            const auto reference = juce::ImageFileFormat::loadFrom (referenceFolder.getChildFile (referenceName (palette, mode)));
+            EXPECT_TRUE (pictureMatches (editorImage, reference)) << "editor";
+
+            // The graph painted on its own is the graph's part of the editor's picture.
+            const auto graphReference = reference.isValid() ? reference.getClippedImage (e.graph.getBounds()) : juce::Image();
+            EXPECT_TRUE (pictureMatches (render (e.graph), graphReference)) << "graph";
+        }
+}
