@@ -4,6 +4,8 @@
 # audio path's speed-up on each SIMD path over the baseline routine (the block routine before the
 # wavefront cascade, kept in the benchmark), its ratio to the minimal cascade, and whether each
 # target is met. A path the CPU lacks is reported as skipped, never as met.
+# Then the editor's costs per frame in the three size modes (tick, curve recompute, graph paint,
+# whole editor paint, allocations per paint) and whether the editor's targets are met.
 #   scripts/bench.sh [build-dir]
 # Repetitions are interleaved across the benchmarks and the medians compared, so drift in the
 # machine's load hits all of them alike.
@@ -28,7 +30,7 @@ if ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt"; then
     echo "warning: $build is not a Release build; the numbers will not be those of the shipped plug-in" >&2
 fi
 
-cmake --build "$build" --target tamlo_benchmarks -j "$TAMLO_JOBS"
+cmake --build "$build" --target tamlo_benchmarks tamlo_editor_benchmarks -j "$TAMLO_JOBS"
 
 bin="$build/benchmarks/tamlo_benchmarks"
 json="$build/benchmarks/tamlo_benchmarks.json"
@@ -44,7 +46,8 @@ fi
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$json" --benchmark_out_format=json
 
-python3 - "$json" <<'PY'
+status=0
+python3 - "$json" <<'PY' || status=1
 import json, sys
 
 with open(sys.argv[1]) as f:
@@ -120,3 +123,61 @@ for label, ok in checks:
     missed += not ok
 sys.exit(1 if missed else 0)
 PY
+
+editor_bin="$build/benchmarks/tamlo_editor_benchmarks"
+editor_json="$build/benchmarks/tamlo_editor_benchmarks.json"
+"${pin[@]}" "$editor_bin" \
+    --benchmark_repetitions="$reps" \
+    --benchmark_enable_random_interleaving=true \
+    --benchmark_min_time="$min_time" \
+    --benchmark_report_aggregates_only=true \
+    --benchmark_out="$editor_json" --benchmark_out_format=json >/dev/null
+
+python3 - "$editor_json" <<'PY' || status=1
+import json, sys
+
+with open(sys.argv[1]) as f:
+    doc = json.load(f)
+
+stats = {}
+for b in doc["benchmarks"]:
+    if b.get("run_type") == "aggregate":
+        stats.setdefault(b["run_name"], {})[b["aggregate_name"]] = b
+
+def ms(name, size, agg="median"):
+    b = stats[f"{name}/size:{size}"][agg]
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+    return b["real_time"] * scale
+
+def cv(name, size):
+    mean, sd = ms(name, size, "mean"), ms(name, size, "stddev")
+    return 100.0 * sd / mean if mean else 0.0
+
+def allocs(name, size, kind):
+    return int(round(stats[f"{name}/size:{size}"]["median"][kind]))
+
+sizes = {0: "940 x 600", 1: "1060 x 700", 2: "1440 x 900"}
+print()
+print(f"editor (medians, ms; cv % in brackets)   {doc.get('context', {}).get('allocation_origins', '')}")
+print(f"{'size':11s} {'editor paint':>15s} {'graph paint':>15s} {'tick':>13s} {'curves':>13s} {'allocations own / renderer':>29s}")
+for size, label in sizes.items():
+    cells = [f"{ms(n, size):6.3f} ({cv(n, size):4.1f})" for n in ("BM_EditorPaint", "BM_GraphPaint", "BM_EditorTick", "BM_CurveRecompute")]
+    a = f"editor {allocs('BM_EditorPaint', size, 'allocs_own')} / {allocs('BM_EditorPaint', size, 'allocs_renderer')}, " \
+        f"graph {allocs('BM_GraphPaint', size, 'allocs_own')} / {allocs('BM_GraphPaint', size, 'allocs_renderer')}"
+    print(f"{label:11s} {cells[0]:>15s} {cells[1]:>15s} {cells[2]:>13s} {cells[3]:>13s}   {a}")
+print()
+
+targets = [
+    ("graph paint at 1440 x 900 within 2.0 ms", ms("BM_GraphPaint", 2) <= 2.0),
+    ("whole editor paint at 1440 x 900 within 3.0 ms", ms("BM_EditorPaint", 2) <= 3.0),
+    ("curve recompute at 1440 x 900 within 0.4 ms", ms("BM_CurveRecompute", 2) <= 0.4),
+    ("at most 100 allocations of the editor's own per editor paint at 1440 x 900",
+     allocs("BM_EditorPaint", 2, "allocs_own") <= 100),
+]
+missed = 0
+for label, ok in targets:
+    print(f"{'MET   ' if ok else 'MISSED'} {label}")
+    missed += not ok
+sys.exit(1 if missed else 0)
+PY
+exit $status

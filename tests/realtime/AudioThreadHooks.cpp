@@ -16,8 +16,20 @@ namespace
 {
 thread_local bool watching = false;
 thread_local audiothreadhooks::Counts counts;
+audiothreadhooks::Classifier classifier = nullptr;
 
-void noteAllocation() noexcept { if (watching) ++counts.allocations; }
+void noteAllocation() noexcept
+{
+    if (! watching)
+        return;
+    ++counts.allocations;
+    if (classifier != nullptr)
+    {
+        watching = false;
+        counts.classified += classifier() ? 1 : 0;
+        watching = true;
+    }
+}
 void noteFree (void* p) noexcept { if (watching && p != nullptr) ++counts.frees; }
 void noteLock() noexcept { if (watching) ++counts.locks; }
 
@@ -30,6 +42,11 @@ Fn realFunction (const char* name) noexcept
 
 namespace audiothreadhooks
 {
+void setClassifier (Classifier c) noexcept
+{
+    classifier = c;
+}
+
 void startWatching() noexcept
 {
     counts = {};
