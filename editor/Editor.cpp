@@ -49,7 +49,8 @@ Editor::Editor (Processor& p, UrlOpener opener)
       processor (p),
       openUrl (std::move (opener)),
       selectedBand (p.editorSelected.load()),
-      graph (p, selectedBand, [this] (int band) { selectBand (band); })
+      graph (p, selectedBand, [this] (int band) { selectBand (band); }),
+      titleFont (veskaroui::makeFont (15.0f, true)), footerFont (veskaroui::makeFont (9.5f, false))
 {
     StartupTrace trace;
     analyzerValue = processor.parameters.getRawParameterValue ("analyzer");
@@ -100,6 +101,13 @@ Editor::Editor (Processor& p, UrlOpener opener)
     trace.stage ("layout ready");
 
     selectBand (selectedBand);
+    // The controls keep their pictures until they change; the graph under and around them
+    // repaints on every tick while audio plays.
+    for (auto* child : getChildren())
+        if (child != &graph)
+            child->setBufferedToImage (true);
+    for (auto* child : graph.getChildren())
+        child->setBufferedToImage (true);
     startTimerHz (30);
     trace.stage ("band ready");
 

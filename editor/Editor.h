@@ -127,6 +127,22 @@ public:
     std::unique_ptr<ComboBoxAttachment> filterAttachment, channelAttachment;
 
 private:
+    // The window's own surfaces change only with the size, the theme and the band panel; at the
+    // context's 1:1 scale they are drawn once into an opaque image and copied from there.
+    struct SurfaceKey
+    {
+        int width = 0, height = 0, themeIndex = -1;
+        bool bandControls = false;
+        bool operator== (const SurfaceKey& o) const noexcept
+        {
+            return width == o.width && height == o.height && themeIndex == o.themeIndex && bandControls == o.bandControls;
+        }
+    };
+    void paintSurfaces (juce::Graphics&);
+    juce::Image surfaces;
+    SurfaceKey surfacesKey;
+    const juce::Font titleFont, footerFont;
+
     void timerCallback() override;
 
     // Construction steps.

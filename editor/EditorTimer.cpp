@@ -48,6 +48,25 @@ void Editor::refreshTick (bool showing)
 
 void Editor::paint (juce::Graphics& g)
 {
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        paintSurfaces (g);
+        return;
+    }
+
+    const SurfaceKey key { getWidth(), getHeight(), theme.themeIndex, processor.showBandControls.load() };
+    if (! surfaces.isValid() || ! (key == surfacesKey))
+    {
+        surfaces = juce::Image (juce::Image::RGB, juce::jmax (1, key.width), juce::jmax (1, key.height), false, juce::SoftwareImageType());
+        juce::Graphics cached (surfaces);
+        paintSurfaces (cached);
+        surfacesKey = key;
+    }
+    g.drawImageAt (surfaces, 0, 0);
+}
+
+void Editor::paintSurfaces (juce::Graphics& g)
+{
     const auto& t = veskaroui::Theme::get (*this);
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
@@ -59,7 +78,7 @@ void Editor::paint (juce::Graphics& g)
     drawLogo (g, { 20.0f, 0.0f, 120.0f, 47.4f }, t.text);
 
     g.setColour (t.text);
-    g.setFont (veskaroui::makeFont (15.0f, true));
+    g.setFont (titleFont);
     g.drawText ("EQ TAMLO", juce::Rectangle<float> (155.0f, 8.0f, 86.0f, 32.0f),
                 juce::Justification::centredLeft, true);
 
@@ -74,7 +93,7 @@ void Editor::paint (juce::Graphics& g)
     g.setColour (t.panel);
     g.fillRoundedRectangle (12.0f, h - 60.0f, w - 24.0f, 38.0f, 5.0f);
 
-    g.setFont (veskaroui::makeFont (9.5f, false));
+    g.setFont (footerFont);
     g.setColour (t.textDim.withAlpha (0.75f));
     g.drawText ("FREE EDITION  /  6 BANDS  /  STEREO + M/S", juce::Rectangle<float> (20.0f, h - 20.0f, 350.0f, 18.0f),
                 juce::Justification::centredLeft, true);

@@ -21,6 +21,10 @@ class BandCard;
 std::complex<double> computeCombinedResponse (const BandSettings (&bandCache)[numBands],
                                               const BandFilter (&filters)[numBands], int channel,
                                               bool focus, bool mono, double hz, double sampleRate);
+// The same from the bands' responses at one frequency, multiplied in band order.
+std::complex<double> combineResponses (const BandSettings (&bandCache)[numBands],
+                                       const std::complex<double> (&responses)[numBands], int channel,
+                                       bool focus, bool mono);
 
 // The interactive response and spectrum display: 20 Hz - 20 kHz by -18..+18 dB, one node per
 // visible band, edited with the mouse, the wheel, two keys, a band menu and a floating card.
@@ -60,6 +64,8 @@ public:
     void updateResponseCurves();
     void rebuildSpectrumPath (bool tilt);
     void renderBackground();
+    // The grid lines of the background, also drawn straight into the plot by every paint.
+    void drawGridLines (juce::Graphics&) const;
     void updateHintText (juce::Point<float> position);
 
     // Band menu and band card.
@@ -116,11 +122,36 @@ private:
     bool wheelCutSlope (int band, const BandSettings&, float deltaY);
     bool wheelQ (int band, const BandSettings&, float deltaY, bool fine);
 
+    // What the paint fills, made once per curve recompute or spectrum rebuild instead of every
+    // paint: the closed areas and the outlines of the strokes. The outlines depend on the pixel
+    // scale of the context (the stroker's accuracy) and on which band is drawn wider.
+    struct Shapes
+    {
+        bool curvesReady = false;
+        bool spectrumReady = false;
+        float scale = 0.0f;
+        int selectedBand = -1;
+        juce::Path bandAreas[numBands];
+        juce::Path bandStrokes[numBands];
+        juce::Path combinedStroke;
+        juce::Path spectrumArea;
+        juce::Path spectrumStroke;
+        // Around the origin, drawn moved to each node or box.
+        bool markersReady = false;
+        juce::Path halo, body, ring, tag, infoBox, infoOutline;
+    };
+
+    void prepareShapes (float scale, juce::Rectangle<float> plot);
+    void paintLayers (juce::Graphics&, juce::Rectangle<float> plot);
+    void paintPlotBackground (juce::Graphics&, juce::Rectangle<int> plot);
     void paintSpectrum (juce::Graphics&, juce::Rectangle<float> plot);
     bool paintBands (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
     void paintLegendAndStatus (juce::Graphics&);
     void paintNodes (juce::Graphics&, juce::Rectangle<float> plot);
     void paintInfoBox (juce::Graphics&, juce::Rectangle<float> plot);
+
+    Shapes shapes;
+    const juce::Font plainFont, boldFont, infoFont;
 
     // Looked up once: the timer and every paint read them.
     const std::atomic<float>* analyzerValue = nullptr;

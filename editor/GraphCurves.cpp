@@ -8,10 +8,11 @@ namespace orvektamlo
 {
 namespace
 {
-// The magnitude floor (-180 dB) keeps the logarithm finite at the zeros of the cut filters.
+// The magnitude floor (-180 dB) keeps the logarithm finite at the zeros of the cut filters. The
+// squared magnitude spares the square root: 10 log10 |H|^2 is 20 log10 |H|.
 float magnitudeToY (const Graph& graph, std::complex<double> h)
 {
-    const double dB = 20.0 * std::log10 (std::max (std::abs (h), 1.0e-9));
+    const double dB = 10.0 * std::log10 (std::max (std::norm (h), 1.0e-18));
     return graph.dbToY ((float) dB);
 }
 
@@ -24,9 +25,9 @@ void addPoint (juce::Path& path, int i, float x, float y)
 }
 } // namespace
 
-std::complex<double> computeCombinedResponse (const BandSettings (&bandCache)[numBands],
-                                              const BandFilter (&filters)[numBands], int channel,
-                                              bool focus, bool mono, double hz, double sampleRate)
+std::complex<double> combineResponses (const BandSettings (&bandCache)[numBands],
+                                       const std::complex<double> (&responses)[numBands], int channel,
+                                       bool focus, bool mono)
 {
     std::complex<double> h = 1.0;
 
@@ -38,10 +39,21 @@ std::complex<double> computeCombinedResponse (const BandSettings (&bandCache)[nu
     {
         const auto& s = bandCache[b];
         if (s.enabled && (s.channel == channel || (s.channel == stereo && ! focus)))
-            h *= filters[b].response (hz, sampleRate);
+            h *= responses[b];
     }
 
     return h;
+}
+
+std::complex<double> computeCombinedResponse (const BandSettings (&bandCache)[numBands],
+                                              const BandFilter (&filters)[numBands], int channel,
+                                              bool focus, bool mono, double hz, double sampleRate)
+{
+    std::complex<double> responses[numBands];
+    const auto z1 = BandFilter::unitCirclePoint (hz, sampleRate);
+    for (int b = 0; b < numBands; ++b)
+        responses[b] = filters[b].response (z1);
+    return combineResponses (bandCache, responses, channel, focus, mono);
 }
 
 void Graph::updateResponseCurves()
@@ -70,14 +82,18 @@ void Graph::updateResponseCurves()
         const float x = L + (float) i * W / (float) n;
         const double hz = xToFrequency (x);
 
-        const auto combined = computeCombinedResponse (bandCache, filters, channel, focus, mono, hz, sampleRate);
-        addPoint (combinedCurve, i, x, magnitudeToY (*this, combined));
+        // Each band once per frequency, for the combined curve and its own; one unit-circle point for all.
+        const auto z1 = BandFilter::unitCirclePoint (hz, sampleRate);
+        std::complex<double> responses[numBands];
+        for (int b = 0; b < numBands; ++b)
+            responses[b] = filters[b].response (z1);
+
+        addPoint (combinedCurve, i, x, magnitudeToY (*this, combineResponses (bandCache, responses, channel, focus, mono)));
 
         for (int b = 0; b < numBands; ++b)
         {
             const bool silencedSide = mono && bandCache[b].channel == side;
-            const auto h = silencedSide ? std::complex<double> (1.0) : filters[b].response (hz, sampleRate);
-            addPoint (bandCurves[b], i, x, magnitudeToY (*this, h));
+            addPoint (bandCurves[b], i, x, magnitudeToY (*this, silencedSide ? std::complex<double> (1.0) : responses[b]));
         }
     }
 
@@ -93,6 +109,7 @@ void Graph::updateResponseCurves()
     curveSampleRate = sampleRate;
     curveMono = mono;
     curvesDirty = false;
+    shapes.curvesReady = false;
 }
 
 } // namespace orvektamlo

@@ -17,10 +17,14 @@ constexpr float nodeHitRadius = 18.0f;
 constexpr float cutZoneWidth = 32.0f;
 constexpr float fortyHzFraction = 0.10034333f;      // ln 2 / ln 1000
 constexpr float sixteenKHzFraction = 0.96769667f;   // ln 800 / ln 1000
+constexpr int gridFrequencies[] { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 };
+constexpr int gridLevels[] { -18, -12, -6, 0, 6, 12, 18 };
 } // namespace
 
 Graph::Graph (Processor& p, int& selected, std::function<void (int)> onSelect)
     : processor (p), selectedBand (selected), onSelectBand (std::move (onSelect)),
+      plainFont (veskaroui::makeFont (10.0f, false)), boldFont (veskaroui::makeFont (10.0f, true)),
+      infoFont (veskaroui::makeFont (12.0f, false)),
       analyzerValue (p.parameters.getRawParameterValue ("analyzer")),
       bypassValue (p.parameters.getRawParameterValue ("bypass"))
 {
@@ -178,6 +182,29 @@ juce::String Graph::getTooltip()
     return hintText;
 }
 
+void Graph::drawGridLines (juce::Graphics& g) const
+{
+    const auto& theme = veskaroui::Theme::get (*this);
+    const auto plot = getPlotArea();
+    const float L = plot.getX(), T = plot.getY(), R = plot.getRight(), B = plot.getBottom();
+
+    // One pixel wide lines centred on whole pixels, as rectangles: the same coverage as a drawn
+    // line without building and sorting an outline.
+    for (const int f : gridFrequencies)
+    {
+        const int x = (int) frequencyToX ((float) f);
+        g.setColour (theme.outline.withAlpha (0.48f));
+        g.fillRect (juce::Rectangle<float> ((float) x - 0.5f, T, 1.0f, B - T));
+    }
+
+    for (const int dB : gridLevels)
+    {
+        const int y = (int) dbToY ((float) dB);
+        g.setColour (theme.outline.withAlpha (dB == 0 ? 0.90f : 0.42f));
+        g.fillRect (juce::Rectangle<float> (L, (float) y - 0.5f, R - L, 1.0f));
+    }
+}
+
 void Graph::renderBackground()
 {
     const int w = getWidth(), h = getHeight();
@@ -197,26 +224,24 @@ void Graph::renderBackground()
     backgroundImage = juce::Image (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
     juce::Graphics g (backgroundImage);
     const auto plot = getPlotArea();
-    const float L = plot.getX(), T = plot.getY(), R = plot.getRight(), B = plot.getBottom();
+    const float R = plot.getRight(), B = plot.getBottom();
 
     g.fillAll (theme.panel.darker (0.025f));
     g.setFont (veskaroui::makeFont (11.0f, false));
 
-    for (const int f : { 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000 })
+    drawGridLines (g);
+
+    for (const int f : gridFrequencies)
     {
         const int x = (int) frequencyToX ((float) f);
-        g.setColour (theme.outline.withAlpha (0.48f));
-        g.drawLine ((float) x, T, (float) x, B);
         g.setColour (theme.textDim);
         const auto label = f < 1000 ? juce::String (f) : juce::String (f / 1000) + "k";
         g.drawText (label, juce::Rectangle<int> (x - 20, (int) (B + 9.0f), 40, 16), juce::Justification (36), true);
     }
 
-    for (const int dB : { -18, -12, -6, 0, 6, 12, 18 })
+    for (const int dB : gridLevels)
     {
         const int y = (int) dbToY ((float) dB);
-        g.setColour (theme.outline.withAlpha (dB == 0 ? 0.90f : 0.42f));
-        g.drawLine (L, (float) y, R, (float) y);
         g.setColour (theme.textDim);
         const auto label = (dB > 0 ? "+" : "") + juce::String (dB);
         g.drawText (label, juce::Rectangle<int> ((int) (R + 7.0f), y - 8, 35, 16), juce::Justification (33), true);

@@ -6,6 +6,8 @@
 #include "uikit/Theme.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace orvektamlo
 {
@@ -14,6 +16,20 @@ namespace
 
 int clampChannel (int channel) { return juce::jlimit (0, 2, channel); }
 
+
+// Made once: texts built from C strings or numbers inside the paint loops would allocate per paint.
+const juce::String (&channelLabels())[numChannelModes]
+{
+    static const juce::String labels[] { channelShortNames[0], channelShortNames[1], channelShortNames[2] };
+    return labels;
+}
+
+const juce::String (&bandNumberLabels())[numBands]
+{
+    static const juce::String labels[] { "1", "2", "3", "4", "5", "6" };
+    return labels;
+}
+
 // A gradient needs two distinct points: a level on the centre line (a Bell at 0 dB, a cut whose
 // curve crosses 0 dB at its node) fades within one pixel below it.
 float areaGradientStart (float levelY, float centreY)
@@ -21,6 +37,65 @@ float areaGradientStart (float levelY, float centreY)
     if (std::abs (levelY - centreY) >= 1.0f)
         return levelY;
     return levelY < centreY ? centreY - 1.0f : centreY + 1.0f;
+}
+
+// Drops the points of a polyline that lie closer than the tolerance to the chord between the
+// points kept around them (Douglas-Peucker). Far below the rasteriser's 1/256 px, the outline
+// then covers the same pixels by the same amounts, with a fraction of the edges to sort: the
+// curves are flat for most of their 901 points.
+constexpr float simplifyTolerance = 1.0f / 1024.0f;
+
+juce::Path simplifiedPolyline (const juce::Path& line)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it (line); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.push_back ({ it.x1, it.y1 });
+
+    if (points.size() < 3)
+        return line;
+
+    std::vector<bool> keep (points.size(), false);
+    keep.front() = keep.back() = true;
+    std::vector<std::pair<size_t, size_t>> spans { { 0, points.size() - 1 } };
+
+    while (! spans.empty())
+    {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        const juce::Line<double> chord (points[first].toDouble(), points[last].toDouble());
+        double furthest = 0.0;
+        size_t index = first;
+
+        for (size_t i = first + 1; i < last; ++i)
+        {
+            const auto p = points[i].toDouble();
+            const double d = p.getDistanceFrom (chord.findNearestPointTo (p));
+            if (d > furthest)
+            {
+                furthest = d;
+                index = i;
+            }
+        }
+
+        if (furthest > simplifyTolerance)
+        {
+            keep[index] = true;
+            spans.push_back ({ first, index });
+            spans.push_back ({ index, last });
+        }
+    }
+
+    juce::Path out;
+    out.preallocateSpace ((int) points.size() * 3);
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        if (i == 0)
+            out.startNewSubPath (points[i]);
+        else if (keep[i])
+            out.lineTo (points[i]);
+    }
+    return out;
 }
 
 juce::String infoText (const BandSettings& s)
@@ -95,12 +170,18 @@ void Graph::paint (juce::Graphics& g)
 {
     if (! backgroundImage.isValid())
         renderBackground();
-    g.drawImageAt (backgroundImage, 0, 0);
-
     if (curvesDirty)
         updateResponseCurves();
 
     const auto plot = getPlotArea();
+    prepareShapes (g.getInternalContext().getPhysicalPixelScaleFactor(), plot);
+    paintLayers (g, plot);
+}
+
+void Graph::paintLayers (juce::Graphics& g, juce::Rectangle<float> plot)
+{
+    if (backgroundImage.isValid())
+        paintPlotBackground (g, plot.toNearestInt());
 
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -115,7 +196,7 @@ void Graph::paint (juce::Graphics& g)
             const auto& theme = veskaroui::Theme::get (*this);
             const int channel = clampChannel (bandCache[selected()].channel);
             g.setColour ((dragging ? theme.getBandColour (channel) : theme.accent).withMultipliedAlpha (opacity));
-            g.strokePath (combinedCurve, juce::PathStrokeType (2.2f));
+            g.fillPath (shapes.combinedStroke);
         }
     }
 
@@ -124,21 +205,105 @@ void Graph::paint (juce::Graphics& g)
     paintInfoBox (g, plot);
 }
 
-void Graph::paintSpectrum (juce::Graphics& g, juce::Rectangle<float> plot)
+// The margins with their labels come from the cached image. The plot inside is one opaque colour
+// under a few grid lines: filling it and drawing the lines again costs a fraction of copying its
+// pixels, and gives the same pixels.
+void Graph::paintPlotBackground (juce::Graphics& g, juce::Rectangle<int> plot)
+{
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (plot);
+        g.drawImageAt (backgroundImage, 0, 0);
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (plot);
+    g.setColour (veskaroui::Theme::get (*this).panel.darker (0.025f));
+    g.fillRect (plot);
+    drawGridLines (g);
+}
+
+void Graph::prepareShapes (float scale, juce::Rectangle<float> plot)
+{
+    if (scale != shapes.scale)
+        shapes.markersReady = false;
+    if (scale != shapes.scale || selectedBand != shapes.selectedBand)
+        shapes.curvesReady = shapes.spectrumReady = false;
+    shapes.scale = scale;
+    shapes.selectedBand = selectedBand;
+
+    auto outline = [scale] (juce::Path& out, const juce::Path& line, float width) {
+        out.clear();
+        juce::PathStrokeType (width).createStrokedPath (out, line, {}, scale);
+    };
+
+    if (! shapes.markersReady)
+    {
+        // As fillEllipse, drawEllipse (a circle: two rings, even-odd), fillRoundedRectangle and
+        // drawRoundedRectangle build them.
+        const juce::Rectangle<float> body (-8.0f, -8.0f, 16.0f, 16.0f);
+        shapes.halo.clear();
+        shapes.halo.addEllipse (-15.0f, -15.0f, 30.0f, 30.0f);
+        shapes.body.clear();
+        shapes.body.addEllipse (body);
+        shapes.ring.clear();
+        shapes.ring.addEllipse (body.expanded (0.5f));
+        shapes.ring.addEllipse (body.reduced (0.5f));
+        shapes.ring.setUsingNonZeroWinding (false);
+        shapes.tag.clear();
+        shapes.tag.addRoundedRectangle (0.0f, 0.0f, 26.0f, 16.0f, 3.0f);
+        shapes.infoBox.clear();
+        shapes.infoBox.addRoundedRectangle (0.0f, 0.0f, 156.0f, 26.0f, 5.0f);
+        outline (shapes.infoOutline, shapes.infoBox, 1.0f);
+        shapes.markersReady = true;
+    }
+
+    if (! shapes.spectrumReady)
+    {
+        shapes.spectrumArea = spectrumPath;
+        if (! spectrumPath.isEmpty())
+        {
+            shapes.spectrumArea.lineTo (plot.getRight(), plot.getBottom());
+            shapes.spectrumArea.lineTo (plot.getX(), plot.getBottom());
+            shapes.spectrumArea.closeSubPath();
+        }
+        outline (shapes.spectrumStroke, spectrumPath, 1.0f);
+        shapes.spectrumReady = true;
+    }
+
+    if (! shapes.curvesReady)
+    {
+        // Only enabled bands are drawn; a change of that recomputes the curves.
+        for (int b = 0; b < numBands; ++b)
+        {
+            auto& area = shapes.bandAreas[b];
+            area.clear();
+            shapes.bandStrokes[b].clear();
+            if (! bandCache[b].enabled)
+                continue;
+
+            const auto curve = simplifiedPolyline (bandCurves[b]);
+            area = curve;
+            area.lineTo (plot.getRight(), plot.getCentreY());
+            area.lineTo (plot.getX(), plot.getCentreY());
+            area.closeSubPath();
+            outline (shapes.bandStrokes[b], curve, b == selectedBand ? 2.0f : 1.5f);
+        }
+        outline (shapes.combinedStroke, simplifiedPolyline (combinedCurve), 2.2f);
+        shapes.curvesReady = true;
+    }
+}
+
+void Graph::paintSpectrum (juce::Graphics& g, juce::Rectangle<float>)
 {
     if (! isOn (analyzerValue) || spectrumPath.isEmpty())
         return;
 
     const auto& theme = veskaroui::Theme::get (*this);
-    auto area = spectrumPath;
-    area.lineTo (plot.getRight(), plot.getBottom());
-    area.lineTo (plot.getX(), plot.getBottom());
-    area.closeSubPath();
-
     g.setColour (theme.textDim.withAlpha (0.16f));
-    g.fillPath (area);
+    g.fillPath (shapes.spectrumArea);
     g.setColour (theme.textDim.withAlpha (0.62f));
-    g.strokePath (spectrumPath, juce::PathStrokeType (1.0f));
+    g.fillPath (shapes.spectrumStroke);
 }
 
 bool Graph::paintBands (juce::Graphics& g, juce::Rectangle<float> plot, float opacity)
@@ -161,18 +326,13 @@ bool Graph::paintBands (juce::Graphics& g, juce::Rectangle<float> plot, float op
         const float dim = dragging && s.channel != selectedChannel ? 0.18f : 1.0f;
         const auto c = theme.getBandColour (clampChannel (s.channel)).withMultipliedAlpha (dim);
 
-        auto area = bandCurves[b];
-        area.lineTo (plot.getRight(), centreY);
-        area.lineTo (plot.getX(), centreY);
-        area.closeSubPath();
-
         g.setGradientFill (juce::ColourGradient (c.withAlpha (opacity * dim * (isSelected ? 0.22f : 0.11f)),
                                                  centreX, areaGradientStart (bandAreaY[b], centreY),
                                                  c.withAlpha (0.0f), centreX, centreY, false));
-        g.fillPath (area);
+        g.fillPath (shapes.bandAreas[b]);
 
         g.setColour (c.withMultipliedAlpha (opacity * (isSelected ? 0.9f : 0.6f)));
-        g.strokePath (bandCurves[b], juce::PathStrokeType (isSelected ? 2.0f : 1.5f));
+        g.fillPath (shapes.bandStrokes[b]);
     }
 
     return drewAny;
@@ -182,15 +342,16 @@ void Graph::paintLegendAndStatus (juce::Graphics& g)
 {
     const auto& theme = veskaroui::Theme::get (*this);
     const int w = getWidth();
-    g.setFont (veskaroui::makeFont (10.0f, false));
+    g.setFont (plainFont);
 
     const int legendX[] { w - 246, w - 188, w - 130 };
     for (int ch = 0; ch < 3; ++ch)
     {
         const int x0 = legendX[ch];
         g.setColour (theme.getBandColour (ch));
-        g.drawLine ((float) x0, 20.0f, (float) (x0 + 12), 20.0f, 2.0f);
-        g.drawText (channelShortNames[ch], juce::Rectangle<int> (x0 + 17, 12, 38, 16), juce::Justification (33), true);
+        // The 2 px line from (x0, 20) to (x0 + 12, 20): whole pixels, so a plain rectangle.
+        g.fillRect (juce::Rectangle<float> ((float) x0, 19.0f, 12.0f, 2.0f));
+        g.drawText (channelLabels()[ch], juce::Rectangle<int> (x0 + 17, 12, 38, 16), juce::Justification (33), true);
     }
 
     bool anyVisible = false;
@@ -198,7 +359,7 @@ void Graph::paintLegendAndStatus (juce::Graphics& g)
         anyVisible = anyVisible || processor.isBandVisible (b);
 
     const juce::String status = anyVisible
-        ? juce::String (dragging ? "FOCUS " : "AUTO ") + channelShortNames[clampChannel (bandCache[selected()].channel)]
+        ? juce::String (dragging ? "FOCUS " : "AUTO ") + channelLabels()[clampChannel (bandCache[selected()].channel)]
         : juce::String ("Double-click to add a band");
 
     g.setColour (theme.textDim);
@@ -209,6 +370,7 @@ void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
 {
     const auto& theme = veskaroui::Theme::get (*this);
     const auto plotColour = theme.panel.darker (0.025f);
+    g.setFont (boldFont);
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -220,29 +382,30 @@ void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
         const float x = node.x, y = node.y;
         const auto c = theme.getBandColour (clampChannel (s.channel));
 
+        const auto at = juce::AffineTransform::translation (x, y);
+
         if (b == selectedBand || b == hoveredBand)
         {
             g.setColour (c.withAlpha (0.15f));
-            g.fillEllipse (x - 15.0f, y - 15.0f, 30.0f, 30.0f);
+            g.fillPath (shapes.halo, at);
         }
 
         const juce::Rectangle<float> body (x - 8.0f, y - 8.0f, 16.0f, 16.0f);
         g.setColour (s.enabled ? c : theme.panel);
-        g.fillEllipse (body);
+        g.fillPath (shapes.body, at);
         g.setColour (s.enabled ? theme.text : c.withAlpha (0.6f));
-        g.drawEllipse (body, 1.0f);
+        g.fillPath (shapes.ring, at);
 
-        g.setFont (veskaroui::makeFont (10.0f, true));
         g.setColour (s.enabled ? theme.background : theme.textDim);
-        g.drawText (juce::String (b + 1), body.toType<int>(), juce::Justification (36), true);
+        g.drawText (bandNumberLabels()[b], body.toType<int>(), juce::Justification (36), true);
 
         const juce::Rectangle<float> tag (juce::jlimit (plot.getX(), juce::jmax (plot.getX(), plot.getRight() - 26.0f), x + 12.0f),
                                           juce::jlimit (plot.getY(), juce::jmax (plot.getY(), plot.getBottom() - 16.0f), y - 8.0f),
                                           26.0f, 16.0f);
         g.setColour (plotColour.withAlpha (0.95f));
-        g.fillRoundedRectangle (tag, 3.0f);
+        g.fillPath (shapes.tag, juce::AffineTransform::translation (tag.getX(), tag.getY()));
         g.setColour (c.withAlpha (s.enabled ? 1.0f : 0.45f));
-        g.drawText (channelShortNames[clampChannel (s.channel)], tag, juce::Justification::centred, true);
+        g.drawText (channelLabels()[clampChannel (s.channel)], tag, juce::Justification::centred, true);
     }
 }
 
@@ -258,13 +421,14 @@ void Graph::paintInfoBox (juce::Graphics& g, juce::Rectangle<float> plot)
 
     const juce::Rectangle<float> box (juce::jlimit (plot.getX(), juce::jmax (plot.getX(), plot.getRight() - 156.0f), node.x - 78.0f),
                                       juce::jmax (node.y - 43.0f, plot.getY()), 156.0f, 26.0f);
+    const auto at = juce::AffineTransform::translation (box.getX(), box.getY());
     g.setColour (theme.panel);
-    g.fillRoundedRectangle (box, 5.0f);
+    g.fillPath (shapes.infoBox, at);
     g.setColour (theme.outline);
-    g.drawRoundedRectangle (box, 5.0f, 1.0f);
+    g.fillPath (shapes.infoOutline, at);
 
     g.setColour (theme.text);
-    g.setFont (veskaroui::makeFont (12.0f, false));
+    g.setFont (infoFont);
     g.drawText (infoText (s), box, juce::Justification::centred, true);
 }
 

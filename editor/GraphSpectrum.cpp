@@ -23,6 +23,7 @@ float levelAt (const float (&d)[SpectrumAnalyzer::numBins], double hz, double sa
 void Graph::rebuildSpectrumPath (bool tilt)
 {
     spectrumPath.clear();
+    shapes.spectrumReady = false;
 
     const auto plot = getPlotArea();
     const float L = plot.getX(), W = plot.getWidth(), B = plot.getBottom(), H = plot.getHeight();

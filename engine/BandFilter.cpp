@@ -371,9 +371,12 @@ std::complex<double> BandFilter::sectionResponse (const SvfSection& s, std::comp
     const double g = s.g, k = s.k, g2 = g * g;
     const auto z2 = z1 * z1;
     const auto D = (1.0 + g * k + g2) + 2.0 * (g2 - 1.0) * z1 + (1.0 - g * k + g2) * z2;
-    const auto B = g * (1.0 - z2) / D;
-    const auto L = g2 * (1.0 + z1) * (1.0 + z1) / D;
-    return s.m0 + s.m1 * B + s.m2 * L;
+    const auto N = (s.m1 * g) * (1.0 - z2) + (s.m2 * g2) * ((1.0 + z1) * (1.0 + z1));
+    // One division, by the conjugate: D never vanishes on the unit circle (the section is stable),
+    // so the library's guarded complex division buys nothing here.
+    const auto scaled = N * std::conj (D);
+    const double d2 = std::norm (D);
+    return s.m0 + std::complex<double> (scaled.real() / d2, scaled.imag() / d2);
 }
 
 std::complex<double> BandFilter::onePoleResponse (std::complex<double> z1) const noexcept
@@ -383,9 +386,18 @@ std::complex<double> BandFilter::onePoleResponse (std::complex<double> z1) const
     return onePoleHighpass ? 1.0 - low : low;
 }
 
+std::complex<double> BandFilter::unitCirclePoint (double hz, double fs) noexcept
+{
+    return std::polar (1.0, -2.0 * pi * hz / fs);
+}
+
 std::complex<double> BandFilter::response (double hz, double fs) const noexcept
 {
-    const auto z1 = std::polar (1.0, -2.0 * pi * hz / fs);
+    return response (unitCirclePoint (hz, fs));
+}
+
+std::complex<double> BandFilter::response (std::complex<double> z1) const noexcept
+{
     std::complex<double> h = hasOnePole ? onePoleResponse (z1) : 1.0;
 
     for (int i = 0; i < numSections; ++i)

@@ -57,6 +57,9 @@ struct BandFilter
 
     // The exact transfer function of processSample at z = e^(j 2 pi hz / fs).
     std::complex<double> response (double hz, double sampleRate) const noexcept;
+    // The same at a given unit-circle point z1 = e^(-j w), for callers that evaluate many bands at one w.
+    std::complex<double> response (std::complex<double> z1) const noexcept;
+    static std::complex<double> unitCirclePoint (double hz, double sampleRate) noexcept;
     double magnitudeDb (double hz, double sampleRate) const noexcept;
 
     static std::complex<double> sectionResponse (const SvfSection& s, std::complex<double> z1) noexcept;

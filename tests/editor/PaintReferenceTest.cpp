@@ -19,6 +19,7 @@ juce::String referenceName (int palette, int mode)
 struct Difference
 {
     int largest = 0;    // the largest difference of one colour channel
+    int differing = 0;  // pixels differing at all
     int edgePixels = 0; // pixels differing by more than rounding
 };
 
@@ -32,14 +33,18 @@ Difference compare (const juce::Image& a, const juce::Image& b)
             const int channel = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
                                             std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
             d.largest = juce::jmax (d.largest, channel);
+            d.differing += channel > 0 ? 1 : 0;
             d.edgePixels += channel > 2 ? 1 : 0;
         }
     return d;
 }
 
-// Same picture up to anti-aliasing: every channel within 2 levels (blending rounds differently
-// when a colour is applied in another order), and at most 1 pixel in 2000 further off, by no more
-// than 96 levels (the coverage of an edge pixel changes when a vertex moves by a rounding error).
+// Same picture up to anti-aliasing. Edges are where rounding shows: a blend onto another pixel
+// format, a line drawn as a rectangle, a vertex moved by a rounding error or a button composited
+// from its own image change the coverage or the rounding of edge pixels by a level or two. So: at
+// most 3 % of the pixels may differ at all, those by at most 2 levels per channel, except 1 pixel
+// in 2000 that may differ by up to 96 (an edge pixel whose coverage changed). A colour or alpha
+// changed over an area, or a shape moved by a pixel, fails.
 ::testing::AssertionResult pictureMatches (const juce::Image& image, const juce::Image& reference)
 {
     if (! reference.isValid())
@@ -48,9 +53,10 @@ Difference compare (const juce::Image& a, const juce::Image& b)
         return ::testing::AssertionFailure() << "size " << image.getWidth() << " x " << image.getHeight();
 
     const auto d = compare (image, reference);
-    const int allowed = image.getWidth() * image.getHeight() / 2000;
-    if (d.edgePixels > allowed || d.largest > 96)
-        return ::testing::AssertionFailure() << d.edgePixels << " pixels off (allowed " << allowed
+    const int pixels = image.getWidth() * image.getHeight();
+    if (d.differing > pixels * 3 / 100 || d.edgePixels > pixels / 2000 || d.largest > 96)
+        return ::testing::AssertionFailure() << d.differing << " pixels differ (allowed " << pixels * 3 / 100 << "), "
+                                             << d.edgePixels << " by more than 2 levels (allowed " << pixels / 2000
                                              << "), largest channel difference " << d.largest;
     return ::testing::AssertionSuccess();
 }

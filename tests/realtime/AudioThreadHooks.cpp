@@ -26,7 +26,8 @@ void noteAllocation() noexcept
     if (classifier != nullptr)
     {
         watching = false;
-        counts.classified += classifier() ? 1 : 0;
+        if (classifier())
+            ++counts.classified;
         watching = true;
     }
 }
