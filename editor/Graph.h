@@ -130,6 +130,7 @@ private:
         bool curvesReady = false;
         bool spectrumReady = false;
         float scale = 0.0f;
+        juce::Rectangle<float> plot; // the areas close along its edges
         int selectedBand = -1;
         juce::Path bandAreas[numBands];
         juce::Path bandStrokes[numBands];

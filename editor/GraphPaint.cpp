@@ -227,9 +227,11 @@ void Graph::prepareShapes (float scale, juce::Rectangle<float> plot)
 {
     if (scale != shapes.scale)
         shapes.markersReady = false;
-    if (scale != shapes.scale || selectedBand != shapes.selectedBand)
+    // A resize paints before the next tick rebuilds the spectrum: its old line closes along the new edges.
+    if (scale != shapes.scale || selectedBand != shapes.selectedBand || plot != shapes.plot)
         shapes.curvesReady = shapes.spectrumReady = false;
     shapes.scale = scale;
+    shapes.plot = plot;
     shapes.selectedBand = selectedBand;
 
     auto outline = [scale] (juce::Path& out, const juce::Path& line, float width) {

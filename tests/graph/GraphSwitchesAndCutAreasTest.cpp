@@ -91,6 +91,22 @@ TEST_F (SwitchTest, EachSwitchRepaintsTheSettledGraphOnce)
     }
 }
 
+// A resize repaints at once, before the next tick rebuilds the spectrum for the new plot: the kept
+// line is closed along the new bottom edge, so the grown part of the plot under it is filled.
+TEST_F (SwitchTest, SpectrumAreaFollowsAResizeBeforeTheNextTick)
+{
+    setParam (processor, "analyzer", 1.0f);
+    std::fill (std::begin (graph.analyzer.displaySpectrum), std::end (graph.analyzer.displaySpectrum), -30.0f);
+    graph.rebuildSpectrumPath (false);
+    snapshot (graph);
+
+    graph.setSize (graphWidth, graphHeight + 100);
+    const auto image = snapshot (graph);
+    const auto filled = theme.panel.darker (0.025f).interpolatedWith (theme.textDim, 0.16f);
+    // Between the old bottom (452) and the new one (552), away from grid lines and labels.
+    EXPECT_LE (colourDistance (image.getPixelAt (290, 500), filled), 6) << image.getPixelAt (290, 500).toDisplayString (true);
+}
+
 struct CutAreaTest : GraphFixture
 {
     // The fully shaded part of a selected band's area: the plot under the band colour at 0.22.
