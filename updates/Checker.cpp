@@ -23,9 +23,19 @@ const char* const disableVariable = "ORVEK_DISABLE_UPDATE_CHECKS";
 constexpr size_t maxPreferencesBytes = 4096;
 constexpr int maxPreferencesNesting = 4;
 
+#if ! JUCE_WINDOWS
+// A worker that is late to start is waited for this long when the checker goes.
+constexpr int workerStartLimitMs = 10000;
+#endif
+
 // JUCE 7 has no ThreadPoolOptions; this is one worker with the default stack and priority.
 std::unique_ptr<juce::ThreadPool> makeWorkerPool()
 {
+    // Every JUCE thread looks up the toolkit's per-thread record (a function-local static) when it
+    // starts. Built here, before the pool, it is destroyed after the checker, so a worker that
+    // starts only while the statics go still finds it; built first by a later thread it would be
+    // freed before the checker stops its worker.
+    juce::Thread::getCurrentThread();
     return std::make_unique<juce::ThreadPool> (1);
 }
 
@@ -90,11 +100,20 @@ Checker::Checker (Options o)
     : options (std::move (o)),
       pool (makeWorkerPool())
 {
+    pool->addJob ([this] { workerStarted.signal(); });
     loadPreferences();
 }
 
 Checker::~Checker()
 {
+   #if ! JUCE_WINDOWS
+    // The pool gives its thread 500 ms to stop and then kills it, even one that has not started:
+    // under load, or when the process ends soon after the first editor opened, that can be ours.
+    // (Windows destroys a DLL's statics under the loader lock, where no thread can start, and at
+    // process exit after ending every other thread, so there the wait could only stall.)
+    workerStarted.wait (workerStartLimitMs);
+   #endif
+
     // Removes queued jobs and waits for a running one before the fields go away.
     pool.reset();
 }

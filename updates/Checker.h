@@ -74,6 +74,9 @@ private:
     bool busy = false;
     double lastCheckStartMs = -1.0;
 
+    // Set by the pool's first job, once its thread runs.
+    juce::WaitableEvent workerStarted { true };
+
     // Declared last so that it is destroyed first: a running job still sees the fields.
     std::unique_ptr<juce::ThreadPool> pool;
 
