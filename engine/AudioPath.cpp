@@ -1,5 +1,6 @@
 #include "Processor.h"
 #include "SimdPath.h"
+#include "SpanRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,15 +9,9 @@ namespace orvektamlo
 {
 namespace
 {
-constexpr double sampleLimit = 1.0e6;
 constexpr double sqrtHalf = 0.7071067811865476;
 constexpr int redesignInterval = BlockWorkspace::redesignInterval;
 constexpr int spanCapacity = BlockWorkspace::spanCapacity;
-
-double sanitisedSample (double v) noexcept
-{
-    return std::isfinite (v) ? juce::jlimit (-sampleLimit, sampleLimit, v) : 0.0;
-}
 
 double outputGainFactor (float raw) noexcept
 {
@@ -26,6 +21,18 @@ double outputGainFactor (float raw) noexcept
 
 // ln of the frequency taken in single precision, as the ramps have always been fed.
 double logFrequency (float hz) noexcept { return (double) std::log (hz); }
+
+// The same, once per new target: a logarithm per band and block adds up at small host blocks.
+double targetLogFrequency (BandState& st, float hz) noexcept
+{
+    if (! st.loggedValid || ! (hz == st.loggedHz))
+    {
+        st.loggedHz = hz;
+        st.loggedLogFrequency = logFrequency (hz);
+        st.loggedValid = true;
+    }
+    return st.loggedLogFrequency;
+}
 
 struct Pair
 {
@@ -149,7 +156,7 @@ void Processor::startBlockForBand (BandState& st, int band, double fs) noexcept
     }
 
     st.lastSeen = s;
-    st.logFrequencyRamp.setTargetValue (logFrequency (s.hz));
+    st.logFrequencyRamp.setTargetValue (targetLogFrequency (st, s.hz));
     st.gainRamp.setTargetValue (s.gain);
     st.qRamp.setTargetValue (s.q);
     st.enabledRamp.setTargetValue (s.enabled ? 1.0 : 0.0);
@@ -172,7 +179,7 @@ bool Processor::redesignIfMoved (BandState& st, double lf, double gain, double q
 
     if (st.needsRedesign || s.hz != st.lastDesigned.hz || s.gain != st.lastDesigned.gain || s.q != st.lastDesigned.q)
     {
-        st.current.design (s, fs);
+        st.current.design (s, fs, st.amplitude);
         st.lastDesigned = s;
         st.needsRedesign = false;
         return true;
@@ -247,6 +254,31 @@ struct Processor::Span
     }
 };
 
+// Whether a band's ramps and redesign check must run for a chunk. At rest the ramps stay put, and
+// after one redesign check the further checks of the span would see the same values and find
+// nothing to do, so a band at rest runs its controls once per span.
+struct Processor::SpanControls
+{
+    bool atRest = false;
+    bool checked = false;
+
+    SpanControls() = default;
+    explicit SpanControls (const BandState& st) noexcept
+        : atRest (! st.logFrequencyRamp.isSmoothing() && ! st.gainRamp.isSmoothing() && ! st.qRamp.isSmoothing())
+    {
+    }
+
+    bool due (bool redesignDue) noexcept
+    {
+        if (! atRest)
+            return true;
+        if (checked || ! redesignDue)
+            return false;
+        checked = true;
+        return true;
+    }
+};
+
 // The frequency, gain and Q ramps over one chunk, with the redesign check on its first sample.
 // Returns whether the band was redesigned.
 bool Processor::advanceBandControls (BandState& st, int len, bool redesignDue, double fs) noexcept
@@ -273,10 +305,11 @@ bool Processor::advanceBandControls (BandState& st, int len, bool redesignDue, d
 // One band over a whole chunk. Each band depends only on its own state and on the previous
 // band's output for the same sample, so running the bands chunk by chunk (or span by span) is
 // the sample-by-sample order regrouped, with the same result.
-void Processor::runBandOverChunk (BandState& st, Chunk& c, bool redesignDue, double fs) noexcept
+void Processor::runBandOverChunk (BandState& st, Chunk& c, bool controlsDue, bool redesignDue, double fs) noexcept
 {
     const int len = c.length;
-    advanceBandControls (st, len, redesignDue, fs);
+    if (controlsDue)
+        advanceBandControls (st, len, redesignDue, fs);
 
     bool fading = false;
     if (st.enabledRamp.isSmoothing() || st.crossfadeRamp.isSmoothing())
@@ -336,11 +369,12 @@ void Processor::runBandOverSpan (BandState& st, const Span& span, double fs) noe
 {
     Chunk c;
     c.mono = span.mono;
+    SpanControls controls (st);
     span.forEachChunk ([&] (int, int start, int len, bool redesignDue) {
         c.wetL = workspace.wetL + start;
         c.wetR = workspace.wetR + start;
         c.length = len;
-        runBandOverChunk (st, c, redesignDue, fs);
+        runBandOverChunk (st, c, controls.due (redesignDue), redesignDue, fs);
     });
 }
 
@@ -360,6 +394,13 @@ wavefront::Coefficients coefficientsOf (const SvfSection& s) noexcept
     return { s.a1, s.a2, s.a3, s.m0, s.m1, s.m2 };
 }
 
+// Sections per job, as measured on the heavy set: SSE2 (sixteen registers) did best with twelve
+// sections as two jobs of six, AVX2 and AVX-512 with all of them in one job.
+int jobSectionLimit (SimdPath path) noexcept
+{
+    return path == SimdPath::sse2 ? BlockWorkspace::minJobSections : wavefront::maxSections;
+}
+
 void runJob (SimdPath path, const wavefront::Job& job) noexcept
 {
     switch (path)
@@ -373,7 +414,7 @@ void runJob (SimdPath path, const wavefront::Job& job) noexcept
 } // namespace
 
 // Bands first to last - 1 over the span as one wavefront cascade (split into jobs of at most
-// wavefront::maxSections sections). The bands' ramps and redesigns run first, chunk by chunk;
+// jobSectionLimit sections, each one a wavefront over the span in turn). The bands' ramps and redesigns run first, chunk by chunk;
 // each redesign becomes a coefficient change that reaches section k of a job k steps after the
 // chunk's first sample enters it.
 void Processor::runWavefrontOverSpan (int first, int last, const Span& span, double fs, SimdPath path) noexcept
@@ -382,33 +423,45 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
     for (int b = first; b < last; ++b)
         total += bandStates[b].current.numSections;
 
-    const int numJobs = (total + wavefront::maxSections - 1) / wavefront::maxSections;
+    const int limit = jobSectionLimit (path);
+    const int numJobs = (total + limit - 1) / limit;
     jassert (numJobs <= BlockWorkspace::maxJobs);
     const int perJob = (total + numJobs - 1) / numJobs;
+    constexpr int eventsPerSection = BlockWorkspace::maxChunks - 1;
 
     auto& ws = workspace;
     for (int j = 0; j < numJobs; ++j)
     {
         auto& job = ws.jobs[j];
         job.numSections = std::min (perJob, total - j * perJob);
-        job.events = ws.events[j];
+        job.events = ws.events + j * perJob * eventsPerSection;
         job.numEvents = 0;
         job.inL = job.outL = ws.wetL;
         job.inR = job.outR = ws.wetR;
         job.n = span.length;
     }
 
+    SpanControls controls[numBands];
+    for (int b = first; b < last; ++b)
+        controls[b] = SpanControls (bandStates[b]);
+
     span.forEachChunk ([&] (int c, int start, int len, bool redesignDue) {
         int k = 0;
         for (int b = first; b < last; ++b)
         {
             auto& st = bandStates[b];
-            const bool redesigned = advanceBandControls (st, len, redesignDue, fs);
-
-            for (int i = 0; i < st.current.numSections; ++i, ++k)
+            const int count = st.current.numSections;
+            const bool redesigned = controls[b].due (redesignDue) && advanceBandControls (st, len, redesignDue, fs);
+            if (c > 0 && ! redesigned)
             {
-                auto& job = ws.jobs[k / perJob];
-                const int local = k % perJob;
+                k += count;
+                continue;
+            }
+
+            for (int i = 0; i < count; ++i, ++k)
+            {
+                const int j = k / perJob, local = k % perJob;
+                auto& job = ws.jobs[j];
                 const auto coefficients = coefficientsOf (st.current.sections[i]);
                 if (c == 0)
                 {
@@ -416,9 +469,9 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
                     job.right[local] = &st.current.state[1][i].ic1;
                     job.initial[local] = coefficients;
                 }
-                else if (redesigned)
+                else
                 {
-                    ws.events[k / perJob][job.numEvents++] = { start + local, local, coefficients };
+                    ws.events[j * perJob * eventsPerSection + job.numEvents++] = { start + local, local, coefficients };
                 }
             }
         }
@@ -431,8 +484,7 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
 void Processor::readSpanInput (const float* left, const float* right, const Span& span) noexcept
 {
     auto& ws = workspace;
-    for (int j = 0; j < span.length; ++j)
-        ws.dryL[j] = ws.wetL[j] = sanitisedSample ((double) left[j]);
+    rows::widenGuarded (left, ws.dryL, ws.wetL, span.length);
 
     if (span.mono)
     {
@@ -441,8 +493,7 @@ void Processor::readSpanInput (const float* left, const float* right, const Span
     }
     else
     {
-        for (int j = 0; j < span.length; ++j)
-            ws.dryR[j] = ws.wetR[j] = sanitisedSample ((double) right[j]);
+        rows::widenGuarded (right, ws.dryR, ws.wetR, span.length);
     }
 }
 
@@ -488,25 +539,28 @@ void Processor::writeSpanOutput (const Span& span, float* left, float* right, bo
 {
     auto& ws = workspace;
     const int n = span.length;
-    fillRamp (outputGainRamp, ws.outputGain, n);
-    fillRamp (wetRamp, ws.wetShare, n);
-    fillGainMatch (span, gainMatchOn);
 
-    // outL and outR as the analyzer sees them, before the guards.
-    double* outL = ws.wetL;
-    double* outR = ws.wetR;
-    for (int j = 0; j < n; ++j)
+    // outL and outR as the analyzer sees them, before the guards, stay in the wet rows.
+    if (! outputGainRamp.isSmoothing() && ! wetRamp.isSmoothing() && ! gainMatchOn && gainMatchGain == 1.0)
     {
-        const double w = ws.wetShare[j], gO = ws.outputGain[j], e = ws.matchGain[j];
-        outL[j] = ws.dryL[j] * (1.0 - w) + ws.wetL[j] * gO * e * w;
-        outR[j] = ws.dryR[j] * (1.0 - w) + ws.wetR[j] * gO * e * w;
+        // Nothing moves: the factors are the ramps' targets and a gain match factor of 1.
+        const double w = wetRamp.getTargetValue(), gO = outputGainRamp.getTargetValue();
+        gainMatchCounter = (gainMatchCounter + n) % 16;
+        rows::mixOutput (ws.dryL, ws.wetL, w, gO, 1.0, left, n);
+        if (! span.mono)
+            rows::mixOutput (ws.dryR, ws.wetR, w, gO, 1.0, right, n);
     }
-
-    for (int j = 0; j < n; ++j)
-        left[j] = (float) sanitisedSample (outL[j]);
-    if (! span.mono)
-        for (int j = 0; j < n; ++j)
-            right[j] = (float) sanitisedSample (outR[j]);
+    else
+    {
+        fillRamp (outputGainRamp, ws.outputGain, n);
+        fillRamp (wetRamp, ws.wetShare, n);
+        fillGainMatch (span, gainMatchOn);
+        rows::mixOutput (ws.dryL, ws.wetL, ws.wetShare, ws.outputGain, ws.matchGain, left, n);
+        if (! span.mono)
+            rows::mixOutput (ws.dryR, ws.wetR, ws.wetShare, ws.outputGain, ws.matchGain, right, n);
+    }
+    const double* outL = ws.wetL;
+    const double* outR = ws.wetR;
 
     if (push)
     {

@@ -121,6 +121,23 @@ double butterworthQ (int i, int n) noexcept
 
 void BandFilter::design (const BandSettings& s, double fs) noexcept
 {
+    AmplitudeMemo memo;
+    design (s, fs, memo);
+}
+
+double BandFilter::AmplitudeMemo::of (float gainDb) noexcept
+{
+    if (! valid || ! (gainDb == gain) || std::signbit (gainDb) != std::signbit (gain))
+    {
+        gain = gainDb;
+        amplitude = amplitudeFor ((double) gainDb);
+        valid = true;
+    }
+    return amplitude;
+}
+
+void BandFilter::design (const BandSettings& s, double fs, AmplitudeMemo& memo) noexcept
+{
     channel = s.channel;
 
     const bool cut = isCutType (s.type);
@@ -140,7 +157,7 @@ void BandFilter::design (const BandSettings& s, double fs) noexcept
     }
 
     // The cuts ignore the gain, so they skip the power.
-    const double A = cut ? 1.0 : amplitudeFor ((double) s.gain);
+    const double A = cut ? 1.0 : memo.of (s.gain);
 
     for (int i = 0; i < numSections; ++i)
         sections[i] = designSection (s.type, g, sectionQ (s, i, numSections), A);

@@ -45,6 +45,18 @@ struct BandFilter
     // Computes the coefficients for the settings at the sample rate; never touches the integrators.
     void design (const BandSettings& settings, double sampleRate) noexcept;
 
+    // The gain's amplitude 10^(gain / 40), kept while the gain stays: a glide in frequency then
+    // costs no power per redesign. Same function of the same value, so the same bits.
+    struct AmplitudeMemo
+    {
+        float gain = 0.0f;
+        double amplitude = 1.0;
+        bool valid = false;
+
+        double of (float gainDb) noexcept;
+    };
+    void design (const BandSettings& settings, double sampleRate, AmplitudeMemo& memo) noexcept;
+
     // Runs one sample of channel 0 or 1 through the sections, advancing that channel's integrators.
     double processSample (double x, int ch) noexcept;
 

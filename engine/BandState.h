@@ -23,6 +23,11 @@ struct BandState
     float cachedFrequency = 1000.0f;
     bool needsInit = true;
     bool needsRedesign = true;
+    BandFilter::AmplitudeMemo amplitude;
+    // ln of the last target frequency, kept while the target stays.
+    float loggedHz = 0.0f;
+    double loggedLogFrequency = 0.0;
+    bool loggedValid = false;
 };
 
 } // namespace orvektamlo

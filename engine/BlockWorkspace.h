@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandModel.h"
 #include "Wavefront.h"
 
 namespace orvektamlo
@@ -14,8 +15,10 @@ struct BlockWorkspace
     static constexpr int spanCapacity = 512;
     // A span starts with a partial chunk when the redesign counter is not at 0.
     static constexpr int maxChunks = spanCapacity / redesignInterval + 1;
-    // Six 48 dB/oct bands hold 24 sections: two jobs of at most 16.
-    static constexpr int maxJobs = 2;
+    // Six 48 dB/oct bands hold 24 sections; the narrowest path takes at most eight to a job.
+    static constexpr int maxRunSections = numBands * 4;
+    static constexpr int minJobSections = 8;
+    static constexpr int maxJobs = maxRunSections / minJobSections;
 
     alignas (64) double dryL[spanCapacity];
     alignas (64) double dryR[spanCapacity];
@@ -25,7 +28,8 @@ struct BlockWorkspace
     alignas (64) double wetShare[spanCapacity];
     alignas (64) double matchGain[spanCapacity];
     wavefront::Job jobs[maxJobs];
-    wavefront::Event events[maxJobs][(maxChunks - 1) * wavefront::maxSections];
+    // Each section changes coefficients at most once per chunk after the first.
+    wavefront::Event events[(maxChunks - 1) * maxRunSections];
 };
 
 } // namespace orvektamlo

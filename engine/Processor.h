@@ -118,9 +118,10 @@ protected:
 
     struct Chunk;
     struct Span;
+    struct SpanControls;
     void startBlockForBand (BandState& state, int band, double fs) noexcept;
     bool advanceBandControls (BandState& state, int length, bool redesignDue, double fs) noexcept;
-    void runBandOverChunk (BandState& state, Chunk& chunk, bool redesignDue, double fs) noexcept;
+    void runBandOverChunk (BandState& state, Chunk& chunk, bool controlsDue, bool redesignDue, double fs) noexcept;
     void runBandOverSpan (BandState& state, const Span& span, double fs) noexcept;
     static bool joinsWavefront (const BandState& state) noexcept;
     void runWavefrontOverSpan (int firstBand, int endBand, const Span& span, double fs, SimdPath path) noexcept;

@@ -42,6 +42,10 @@ struct Job
     double* outL = nullptr;
     double* outR = nullptr;
     int n = 0;
+    // Always 2. 2 x equals x + x exactly; where the adders carry most of a section (SSE2, AVX2,
+    // throughput-bound) a multiplication by this factor moves the work to the multipliers,
+    // which have room; the compiler keeps the multiplication only when it cannot see the factor.
+    double two = 2.0;
 };
 
 void runSse2 (const Job& job) noexcept;

@@ -18,6 +18,8 @@ struct Ops
     static V add (V a, V b) noexcept { return _mm512_add_pd (a, b); }
     static V sub (V a, V b) noexcept { return _mm512_sub_pd (a, b); }
     static V mul (V a, V b) noexcept { return _mm512_mul_pd (a, b); }
+    // Latency-bound with four sections a register: the addition is the shorter way.
+    static V twice (V v, V) noexcept { return _mm512_add_pd (v, v); }
     static V set1 (double v) noexcept { return _mm512_set1_pd (v); }
     static V zero() noexcept { return _mm512_setzero_pd(); }
     static V loadu (const double* p) noexcept { return _mm512_loadu_pd (p); }

@@ -30,9 +30,11 @@ struct Cascade
     static constexpr std::size_t lanes = 2 * (std::size_t) P;
 
     V coef[(std::size_t) G][6];
+    // 2 x, which equals x + x exactly; Ops::twice picks the unit (see Job::two).
+    V two;
     V ic1[(std::size_t) G], ic2[(std::size_t) G], y[(std::size_t) G];
 
-    explicit Cascade (const Job& job) noexcept
+    explicit Cascade (const Job& job) noexcept : two (Ops::set1 (job.two))
     {
         for (int g = 0; g < G; ++g)
         {
@@ -78,23 +80,27 @@ struct Cascade
         }
     }
 
+    // The register is picked by comparison, not by index, so the coefficients can stay in
+    // registers instead of an array in memory.
     void apply (const Event& e) noexcept
     {
-        const int g = e.section / P, p = e.section % P;
+        const int p = e.section % P;
         const double values[6] { e.c.a1, e.c.a2, e.c.a3, e.c.m0, e.c.m1, e.c.m2 };
-        for (int i = 0; i < 6; ++i)
-            coef[g][i] = Ops::setSection (coef[g][i], p, values[i]);
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            if (g == e.section / P)
+                for (int i = 0; i < 6; ++i)
+                    coef[g][i] = Ops::setSection (coef[g][i], p, values[i]);
     }
 
     template <bool masked>
-    static V section (V x, V& s1, V& s2, const V (&k)[6], M active) noexcept
+    static V section (V x, V& s1, V& s2, const V (&k)[6], V two, M active) noexcept
     {
         const V d = Ops::sub (x, s2);
         const V bp = Ops::add (Ops::mul (k[0], s1), Ops::mul (k[1], d));
         const V lp = Ops::add (Ops::add (s2, Ops::mul (k[1], s1)), Ops::mul (k[2], d));
-        const V two = Ops::set1 (2.0);
-        const V n1 = Ops::sub (Ops::mul (two, bp), s1);
-        const V n2 = Ops::sub (Ops::mul (two, lp), s2);
+        const V n1 = Ops::sub (Ops::twice (bp, two), s1);
+        const V n2 = Ops::sub (Ops::twice (lp, two), s2);
         const V out = Ops::add (Ops::add (Ops::mul (k[3], x), Ops::mul (k[4], bp)), Ops::mul (k[5], lp));
         return Ops::template guard<masked> (n1, n2, out, s1, s2, active);
     }
@@ -110,7 +116,7 @@ struct Cascade
         {
             const V x = Ops::shift (g == 0 ? input : y[g - 1], y[g]);
             const M active = masked ? Ops::activeMask (g * P, lo, hi) : M {};
-            y[g] = section<masked> (x, ic1[g], ic2[g], coef[g], active);
+            y[g] = section<masked> (x, ic1[g], ic2[g], coef[g], two, active);
         }
     }
 

@@ -17,6 +17,7 @@ struct Ops
     static V add (V a, V b) noexcept { return _mm_add_pd (a, b); }
     static V sub (V a, V b) noexcept { return _mm_sub_pd (a, b); }
     static V mul (V a, V b) noexcept { return _mm_mul_pd (a, b); }
+    static V twice (V v, V two) noexcept { return _mm_mul_pd (two, v); }
     static V set1 (double v) noexcept { return _mm_set1_pd (v); }
     static V zero() noexcept { return _mm_setzero_pd(); }
     static V loadu (const double* p) noexcept { return _mm_loadu_pd (p); }

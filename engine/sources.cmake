@@ -8,7 +8,8 @@ target_sources(VeskaroEqTamlo PRIVATE
     engine/PresetFile.cpp
     engine/HostState.cpp
     engine/SafeXml.cpp
-    engine/SafeJson.cpp)
+    engine/SafeJson.cpp
+    engine/SpanRows.cpp)
 
 # The wavefront kernels, one file per instruction set, chosen at run time. None may contract
 # into FMA (every path must round alike). MinGW's GCC does not align the Win64 stack for 32- and
