@@ -241,6 +241,7 @@ struct Processor::Span
     int firstChunkLength = 0;
     bool firstChunkRedesigns = false;
     bool mono = false;
+    bool wide = false; // the CPU path has AVX2: the rows take four samples at a time
 
     template <typename Fn>
     void forEachChunk (Fn&& fn) const
@@ -484,7 +485,8 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
 void Processor::readSpanInput (const float* left, const float* right, const Span& span) noexcept
 {
     auto& ws = workspace;
-    rows::widenGuarded (left, ws.dryL, ws.wetL, span.length);
+    const auto widen = span.wide ? rows::widenGuardedAvx2 : rows::widenGuarded;
+    widen (left, ws.dryL, ws.wetL, span.length);
 
     if (span.mono)
     {
@@ -493,7 +495,7 @@ void Processor::readSpanInput (const float* left, const float* right, const Span
     }
     else
     {
-        rows::widenGuarded (right, ws.dryR, ws.wetR, span.length);
+        widen (right, ws.dryR, ws.wetR, span.length);
     }
 }
 
@@ -546,18 +548,22 @@ void Processor::writeSpanOutput (const Span& span, float* left, float* right, bo
         // Nothing moves: the factors are the ramps' targets and a gain match factor of 1.
         const double w = wetRamp.getTargetValue(), gO = outputGainRamp.getTargetValue();
         gainMatchCounter = (gainMatchCounter + n) % 16;
-        rows::mixOutput (ws.dryL, ws.wetL, w, gO, 1.0, left, n);
+        using Mix = void (*) (const double*, double*, double, double, double, float*, int) noexcept;
+        const Mix mix = span.wide ? static_cast<Mix> (rows::mixOutputAvx2) : static_cast<Mix> (rows::mixOutput);
+        mix (ws.dryL, ws.wetL, w, gO, 1.0, left, n);
         if (! span.mono)
-            rows::mixOutput (ws.dryR, ws.wetR, w, gO, 1.0, right, n);
+            mix (ws.dryR, ws.wetR, w, gO, 1.0, right, n);
     }
     else
     {
         fillRamp (outputGainRamp, ws.outputGain, n);
         fillRamp (wetRamp, ws.wetShare, n);
         fillGainMatch (span, gainMatchOn);
-        rows::mixOutput (ws.dryL, ws.wetL, ws.wetShare, ws.outputGain, ws.matchGain, left, n);
+        using Mix = void (*) (const double*, double*, const double*, const double*, const double*, float*, int) noexcept;
+        const Mix mix = span.wide ? static_cast<Mix> (rows::mixOutputAvx2) : static_cast<Mix> (rows::mixOutput);
+        mix (ws.dryL, ws.wetL, ws.wetShare, ws.outputGain, ws.matchGain, left, n);
         if (! span.mono)
-            rows::mixOutput (ws.dryR, ws.wetR, ws.wetShare, ws.outputGain, ws.matchGain, right, n);
+            mix (ws.dryR, ws.wetR, ws.wetShare, ws.outputGain, ws.matchGain, right, n);
     }
     const double* outL = ws.wetL;
     const double* outR = ws.wetR;
@@ -609,6 +615,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
         span.firstChunkLength = std::min (redesignInterval - redesignCounter, span.length);
         span.firstChunkRedesigns = redesignCounter == 0;
         span.mono = mono;
+        span.wide = path != SimdPath::sse2;
 
         readSpanInput (left + start, mono ? nullptr : right + start, span);
 

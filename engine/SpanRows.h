@@ -16,4 +16,8 @@ void mixOutput (const double* dry, double* wet, const double* w, const double* g
 
 // The same with w, gain and match the same for every sample (nothing is ramping).
 void mixOutput (const double* dry, double* wet, double w, double gain, double match, float* out, int n) noexcept;
+// The same rows four samples at a time, for CPUs with AVX2 (same bits).
+void widenGuardedAvx2 (const float* in, double* dry, double* wet, int n) noexcept;
+void mixOutputAvx2 (const double* dry, double* wet, const double* w, const double* gain, const double* match, float* out, int n) noexcept;
+void mixOutputAvx2 (const double* dry, double* wet, double w, double gain, double match, float* out, int n) noexcept;
 } // namespace orvektamlo::rows
