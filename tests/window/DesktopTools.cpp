@@ -23,6 +23,18 @@ void pump (int milliseconds)
    #endif
 }
 
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        pump (20);
+    }
+    return true;
+}
+
 juce::File outputFolder()
 {
     const auto base = juce::SystemStats::getEnvironmentVariable ("TAMLO_TEST_OUTPUT", {});

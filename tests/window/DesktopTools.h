@@ -9,6 +9,10 @@ namespace desktoptools
 {
 void pump (int milliseconds);
 
+// Runs the message loop until the condition holds or the time is up; returns the condition.
+// Input events reach the window later on a loaded machine: wait for what they do, not for a time.
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000);
+
 // The screen area as a picture, also saved as <name>.png in the tests' output folder.
 juce::Image photograph (const juce::String& name, juce::Rectangle<int> screenArea);
 

@@ -29,11 +29,12 @@ TEST_F (DragWindow, DragKeepsItsBandWhileTheWheelTurnsOverAnother)
     // +6 dB in the middle, added by a double-click (which opens its card; the next press closes it).
     const auto lowCut = plotPoint (10, 0);
     const auto bell = plotPoint (400, -69);
+    const auto isOn = [this] (int enabledIndex) { return plugin->getParameters()[enabledIndex]->getValue() > 0.5f; };
     ASSERT_TRUE (desktoptools::clickAt (onEditor (lowCut.x, lowCut.y)));
-    pump (600);
+    ASSERT_TRUE (desktoptools::pumpUntil ([&] { return isOn (0); })) << "band 1 is on";
     ASSERT_TRUE (desktoptools::doubleClickAt (onEditor (bell.x, bell.y)));
-    pump (600);
-    ASSERT_GT (plugin->getParameters()[6]->getValue(), 0.5f) << "band 2 is on";
+    ASSERT_TRUE (desktoptools::pumpUntil ([&] { return isOn (6); })) << "band 2 is on";
+    pump (300); // the double-click's card opens after its second release
 
     float band2Before[std::size (band2Parameters)];
     for (size_t i = 0; i < std::size (band2Parameters); ++i)
