@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "editor/BandCard.h"
 #include "uikit/UiSettings.h"
 
 #include <cstdio>
@@ -153,15 +154,34 @@ TEST_F (EditorTest, ComboBoxPopupsOpenDownwardsWithTallerRows)
     EXPECT_EQ (options.getStandardItemHeight(), 28);
 }
 
+namespace
+{
+// Notes how many children the editor still had when the card went.
+struct CardWatch : juce::ComponentListener
+{
+    juce::Component& editor;
+    int editorChildrenAtDeletion = -1;
+
+    explicit CardWatch (juce::Component& e) : editor (e) {}
+    void componentBeingDeleted (juce::Component&) override { editorChildrenAtDeletion = editor.getNumChildComponents(); }
+};
+} // namespace
+
 TEST_F (EditorTest, ClosingStopsTheAnalyzerFeedAndRemovesTheCard)
 {
     auto& e = open();
     processor->resetBand (0, true);
     e.graph.showCard (0, { 200.0f, 150.0f });
+    ASSERT_NE (e.graph.card, nullptr);
+    CardWatch watch (e);
+    e.graph.card->addComponentListener (&watch);
+    const int children = e.getNumChildComponents();
     processor->analyzerActive = true;
 
     editor.reset();
     EXPECT_FALSE (processor->analyzerActive.load());
+    // Closed first: had it gone only with the graph, the buttons and knobs would have gone before it.
+    EXPECT_EQ (watch.editorChildrenAtDeletion, children);
 }
 
 TEST_F (EditorTest, ClosingWithOpenMenusDropsTheirResults)
@@ -199,6 +219,64 @@ TEST_F (EditorTest, ClosingWithOpenMenusDropsTheirResults)
     EXPECT_TRUE (closed) << "a menu outlived the editor";
     EXPECT_EQ (processor->undoManager.getNumActionsInCurrentTransaction(), undoBefore);
     EXPECT_TRUE (outside().boxes.empty());
+}
+
+namespace
+{
+// Chooses an item of the menu that opened last, by the keys a user would press: the choice is
+// made at once, and the menu's callback receives it from a posted message.
+void chooseInTopMenu (int downPresses)
+{
+    auto* menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    ASSERT_NE (menu, nullptr);
+    for (int i = 0; i < downPresses; ++i)
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+}
+} // namespace
+
+// Each choice would hide band 1 if it reached an editor. Chosen while the editor lives, it does;
+// chosen just before the editor closes, it arrives after the editor has gone and must do nothing
+// (without the menus' guards the sanitizer build reports a use after free).
+TEST_F (EditorTest, MenuChoicesArrivingAfterTheEditorClosedAreDropped)
+{
+    struct Case
+    {
+        const char* menu;
+        std::function<void (Editor&)> show;
+        int downPresses;
+    };
+    const Case cases[] {
+        { "settings: Clear all EQ bands", [] (Editor& e) { e.settingsMenu(); }, 2 },
+        { "presets: Init / clear EQ", [] (Editor& e) { e.presetMenu(); }, 4 },
+        { "band: Remove band", [] (Editor& e) { e.graph.showBandMenu (0, e.graph.getScreenPosition() + juce::Point<int> (100, 100)); }, 6 },
+    };
+
+    for (const auto& c : cases)
+        for (const bool closeFirst : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.menu) + (closeFirst ? ", editor closed" : ", editor open"));
+            auto& e = open();
+            e.addToDesktop (0);
+            e.setVisible (true);
+            processor->resetBand (0, true);
+            processor->flushParameters();
+            ASSERT_TRUE (processor->isBandVisible (0));
+
+            c.show (e);
+            chooseInTopMenu (c.downPresses);
+            if (closeFirst)
+                editor.reset();
+
+            const bool delivered = tamlotest::pumpMessagesUntil (5000, [] {
+                return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0;
+            });
+            EXPECT_TRUE (delivered);
+            pumpMessages();
+            EXPECT_EQ (processor->isBandVisible (0), closeFirst);
+            editor.reset();
+            pumpMessages();
+        }
 }
 
 TEST_F (EditorTest, DefaultUrlOpenerOpensOnlyTheMakersSite)

@@ -212,12 +212,14 @@ TEST_F (EditorTest, BrokenListedFileShowsTheInvalidMessageAndChangesNothing)
     e.selectBand (4);
     processor->undoManager.clearUndoHistory();
 
+    // A file added meanwhile shows whether the failure re-read the folders: it must not.
+    writeFile (userFolder().getChildFile ("later.orvektamlo"), "<ORVEK_TAMLO_PRESET name=\"Later\"/>");
     e.loadPresetEntry (8);
     expectPresetMessage ("This file is not a valid VESKARO EQ TAMLO preset.");
     EXPECT_EQ (processor->getPresetDisplayName(), "Warmth");
     EXPECT_EQ (e.selectedBand, 4);
     EXPECT_FALSE (processor->undoManager.canUndo());
-    EXPECT_EQ (e.presetEntries.size(), 9u);
+    EXPECT_EQ (e.presetEntries.size(), 9u) << "the list is not refreshed after a failed load";
 }
 
 TEST_F (EditorTest, PresetMenuItems)
@@ -371,11 +373,12 @@ TEST_F (EditorTest, OneDialogAtATimeReleasedAfterItsResult)
     pumpMessages();
     EXPECT_EQ (e.fileChooser, nullptr);
 
-    // A release posted by an editor that closed meanwhile does nothing.
+    // A release posted by an editor that closed meanwhile does nothing: it is delivered after the
+    // editor has gone (the sanitizer build reports a use after free unless it checks first).
     e.fileChooser = orvektamlo::createPresetFileChooser ("x", userFolder(), "*.orvektamlo");
     e.handleLoadDialogResult (juce::File());
     editor.reset();
-    pumpMessages();
+    EXPECT_TRUE (tamlotest::runMessagesPostedSoFar());
 }
 
 TEST_F (EditorTest, ListReadsOutsideFilesSafely)
@@ -401,7 +404,7 @@ TEST_F (EditorTest, ListReadsOutsideFilesSafely)
     EXPECT_TRUE (names.contains ("With BOM"));
     EXPECT_FALSE (names.joinIntoString ("|").contains ("SECRET"));
     EXPECT_FALSE (names.contains ("PI"));
-    EXPECT_LE (names.size(), 2);
+    EXPECT_EQ (names, juce::StringArray ({ "With BOM" })) << "only the file with a byte order mark is a preset";
 }
 
 namespace

@@ -122,10 +122,24 @@ TEST_F (BandMenuTest, ChoicesChangeTheBandInBandMenu)
 
 TEST_F (BandMenuTest, BandOutsideTheRangeDoesNothing)
 {
+    for (int b = 0; b < numBands; ++b)
+        showBand (processor, b, lowCut, 100.0f * (float) (b + 1), 0.0f);
     resetHistory();
-    graph.handleBandMenuResult (-1, 301);
-    graph.handleBandMenuResult (6, 100);
-    processor.flushParameters();
+    const auto before = processor.parameters.copyState().toXmlString();
+
+    for (int b : { -1, 6 })
+        for (int id : { 100, 104, 201, 300, 301, 302, 400, 604 })
+        {
+            processor.undoManager.beginNewTransaction ("before");
+            graph.curvesDirty = false;
+            graph.handleBandMenuResult (b, id);
+            processor.flushParameters();
+            EXPECT_FALSE (graph.curvesDirty) << b << " / " << id;
+            EXPECT_EQ (processor.undoManager.getCurrentTransactionName(), "before") << b << " / " << id;
+            EXPECT_EQ (graph.card, nullptr) << b << " / " << id;
+        }
+
+    EXPECT_EQ (processor.parameters.copyState().toXmlString(), before);
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
@@ -224,8 +238,11 @@ TEST_F (BandMenuTest, PostedCloseAfterTheGraphIsGoneDoesNothing)
     other->showCard (0, { 50.0f, 50.0f });
     other->card->closeButton.onClick(); // posts the close
     other.reset();
-    pumpMessages (20);
-    SUCCEED();
+
+    // The close is delivered to a deleted graph (which the sanitizer build reports as a use
+    // after free unless the close checks first).
+    EXPECT_TRUE (tamlotest::runMessagesPostedSoFar());
+    EXPECT_TRUE (processor.isBandVisible (0));
 }
 
 TEST_F (BandMenuTest, NewCardReplacesTheOpenOne)

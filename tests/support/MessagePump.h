@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 namespace juce
 {
@@ -25,6 +26,15 @@ inline bool pumpMessagesUntil (int timeoutMs, const std::function<bool()>& done 
             juce::Thread::sleep (1);
     }
     return done && done();
+}
+
+// Runs messages until every message posted before this call has run (they run in order), so
+// that a posted callback has surely been delivered. Returns whether it had in time.
+inline bool runMessagesPostedSoFar (int timeoutMs = 5000)
+{
+    auto ran = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([ran] { *ran = true; });
+    return pumpMessagesUntil (timeoutMs, [ran] { return *ran; });
 }
 
 // Runs the messages that are waiting now, and those they post, up to a bound.
