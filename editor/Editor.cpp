@@ -44,10 +44,11 @@ int channelOf (const Processor& processor, int band)
 }
 } // namespace
 
-Editor::Editor (Processor& p, UrlOpener opener)
+Editor::Editor (Processor& p, UrlOpener opener, orvektamloupdates::Checker& checker)
     : juce::AudioProcessorEditor (p),
       processor (p),
       openUrl (std::move (opener)),
+      updateChecker (checker),
       selectedBand (p.editorSelected.load()),
       graph (p, selectedBand, [this] (int band) { selectBand (band); }),
       titleFont (veskaroui::makeFont (15.0f, true)), footerFont (veskaroui::makeFont (9.5f, false))
@@ -111,7 +112,7 @@ Editor::Editor (Processor& p, UrlOpener opener)
     startTimerHz (30);
     trace.stage ("band ready");
 
-    orvektamloupdates::Checker::instance().request (false);
+    updateChecker.request (false);
     refreshUpdateState();
     trace.stage ("update worker ready");
 }

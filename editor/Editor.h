@@ -33,7 +33,9 @@ class Editor : public juce::AudioProcessorEditor,
 public:
     using UrlOpener = std::function<void (const juce::String&)>;
 
-    explicit Editor (Processor& processor, UrlOpener openUrl = defaultUrlOpener());
+    // The update checker is the process's own unless a test hands in another.
+    explicit Editor (Processor& processor, UrlOpener openUrl = defaultUrlOpener(),
+                     orvektamloupdates::Checker& updateChecker = orvektamloupdates::Checker::instance());
     ~Editor() override;
 
     void paint (juce::Graphics&) override;
@@ -90,6 +92,7 @@ public:
     // Members in construction order; public so that tests can drive the window's controls.
     Processor& processor;
     UrlOpener openUrl;
+    orvektamloupdates::Checker& updateChecker;
     TamloTheme theme;
     int selectedBand = 0;
     Graph graph;

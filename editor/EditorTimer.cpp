@@ -36,7 +36,7 @@ void Editor::refreshTick (bool showing)
     if (now - lastUpdatePollMs >= 1000.0)
     {
         lastUpdatePollMs = now;
-        if (orvektamloupdates::Checker::instance().getSnapshot().changeCount != lastUpdateChangeCount)
+        if (updateChecker.getSnapshot().changeCount != lastUpdateChangeCount)
             refreshUpdateState();
     }
 

@@ -47,7 +47,7 @@ juce::PopupMenu Editor::createSettingsMenu()
     menu.addItem (bandSlotsItem, "Show band slots", true, processor.showBandBar.load());
     menu.addSeparator();
     menu.addItem (checkNowItem, "Check for updates...");
-    menu.addItem (automaticItem, "Automatically check for updates", true, Checker::instance().isAutomatic());
+    menu.addItem (automaticItem, "Automatically check for updates", true, updateChecker.isAutomatic());
     menu.addSeparator();
     menu.addItem (aboutItem, "About / Explore VESKARO");
     return menu;
@@ -67,8 +67,6 @@ void Editor::settingsMenu()
 
 void Editor::handleSettingsResult (int itemId)
 {
-    auto& checker = Checker::instance();
-
     switch (itemId)
     {
         case clearEqItem:
@@ -89,13 +87,13 @@ void Editor::handleSettingsResult (int itemId)
         case aboutItem:        showAbout(); break;
         case checkNowItem:
             manualUpdateCheck = true;
-            checker.request (true);
+            updateChecker.request (true);
             refreshUpdateState();
             break;
         case automaticItem:
-            checker.setAutomatic (! checker.isAutomatic());
-            if (checker.isAutomatic())
-                checker.request (false);
+            updateChecker.setAutomatic (! updateChecker.isAutomatic());
+            if (updateChecker.isAutomatic())
+                updateChecker.request (false);
             refreshUpdateState();
             break;
         case firstThemeItem:
@@ -108,8 +106,7 @@ void Editor::handleSettingsResult (int itemId)
 
 void Editor::refreshUpdateState()
 {
-    auto& checker = Checker::instance();
-    applyUpdateSnapshot (checker.getSnapshot(), checker.isAutomatic());
+    applyUpdateSnapshot (updateChecker.getSnapshot(), updateChecker.isAutomatic());
 }
 
 void Editor::applyUpdateSnapshot (const Checker::Snapshot& snapshot, bool automatic)

@@ -112,6 +112,37 @@ TEST_F (EditorTest, SelectBandBindsThePanelToThatBand)
     EXPECT_EQ (e.selectedBand, 0);
 }
 
+// Were a control still bound to the old band when the new band's value reached it, it would
+// write that value into the old band.
+TEST_F (EditorTest, SelectingAnotherBandLeavesTheOldOneAsItWas)
+{
+    auto& e = open();
+    const struct { int band; float hz, gain, q, type, channel, enabled; } bands[] {
+        { 2, 300.0f, -7.5f, 0.4f, 1.0f, 1.0f, 1.0f },
+        { 4, 9000.0f, 11.0f, 6.0f, 2.0f, 2.0f, 0.0f },
+    };
+    for (const auto& b : bands)
+    {
+        const auto id = [&b] (const char* field) { return orvektamlo::Processor::bandParameterId (b.band, field); };
+        setParameter (id ("hz"), b.hz);
+        setParameter (id ("gain"), b.gain);
+        setParameter (id ("q"), b.q);
+        setParameter (id ("type"), b.type);
+        setParameter (id ("channel"), b.channel);
+        setParameter (id ("enabled"), b.enabled);
+    }
+    e.selectBand (2);
+    const auto second = processor->getBandSettings (2);
+    const auto fourth = processor->getBandSettings (4);
+
+    e.selectBand (4);
+    EXPECT_TRUE (processor->getBandSettings (2) == second);
+    EXPECT_NEAR (e.frequencyKnob.getValue(), 9000.0, 0.5);
+    e.selectBand (2);
+    EXPECT_TRUE (processor->getBandSettings (4) == fourth);
+    EXPECT_TRUE (processor->getBandSettings (2) == second);
+}
+
 TEST_F (EditorTest, PanelShowsTheSelectedBand)
 {
     processor->resetBand (2, true);   // Bell, Stereo, 600 Hz

@@ -209,9 +209,17 @@ TEST_F (EditorTest, LayoutFollowsTheWidth)
         EXPECT_EQ (e.sizeButton.getBounds(), R (350, c.height - 55, 62, 28));
     }
 
-    // The summary label never gets narrower than 140.
-    e.setSize (940, 600);
-    EXPECT_EQ (e.bandInfoLabel.getWidth(), 222);
+    // Below the smallest window (a host may set any size) the preset box stops at 130 and the
+    // summary label at 140.
+    const struct { int width, presetBox, summary; } floors[] {
+        { 940, 170, 222 }, { 901, 131, 183 }, { 900, 130, 182 }, { 859, 130, 141 }, { 858, 130, 140 }, { 700, 130, 140 },
+    };
+    for (const auto& f : floors)
+    {
+        e.setSize (f.width, 600);
+        EXPECT_EQ (e.presetBox.getWidth(), f.presetBox) << f.width;
+        EXPECT_EQ (e.bandInfoLabel.getWidth(), f.summary) << f.width;
+    }
 }
 
 TEST_F (EditorTest, PanelSwitchesRelayoutAndKeepTheOutputValue)

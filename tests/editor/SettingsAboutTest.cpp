@@ -188,6 +188,66 @@ TEST_F (EditorTest, ManualCheckWaitsForItsResult)
     EXPECT_EQ (outside().boxes[1].options.getMessage(), "Could not check for updates. Try again later.");
 }
 
+namespace
+{
+// A checker of the test's own on a clock the test moves, pointed at a port where nothing
+// listens: every check it runs fails at once. Each check it runs adds two to the change count
+// (start and result), a change of the automatic setting one.
+struct PrivateChecker
+{
+    double clockMs = 0.0;
+    Checker checker { { "https://127.0.0.1:1/", testHome().getChildFile ("updates-" + juce::Uuid().toString() + ".json"),
+                        [this] { return clockMs; } } };
+
+    // The change count once no check runs any more.
+    int settledCount()
+    {
+        tamlotest::pumpMessagesUntil (10000, [this] { return checker.getSnapshot().status != Checker::Status::checking; });
+        return checker.getSnapshot().changeCount;
+    }
+};
+
+// Update checks switched on for the test's own checker, off again afterwards.
+struct ChecksAllowed
+{
+    ChecksAllowed() { setEnv ("ORVEK_DISABLE_UPDATE_CHECKS", nullptr); }
+    ~ChecksAllowed() { setEnv ("ORVEK_DISABLE_UPDATE_CHECKS", "1"); }
+};
+} // namespace
+
+TEST_F (EditorTest, UpdateMenuItemsRequestChecks)
+{
+    const ChecksAllowed allowed;
+    PrivateChecker updates;
+    editor = std::make_unique<orvektamlo::Editor> (*processor, orvektamlo::Editor::defaultUrlOpener(), updates.checker);
+    auto& e = *editor;
+    int count = updates.settledCount();
+    EXPECT_EQ (count, 2) << "the editor's own automatic check on opening";
+    EXPECT_EQ (updates.checker.getSnapshot().status, Checker::Status::failed);
+
+    // Within the hour after a failure an automatic request is skipped; "Check for updates..." is not.
+    updates.checker.request (false);
+    EXPECT_EQ (updates.settledCount(), count);
+    e.handleSettingsResult (50);
+    EXPECT_EQ (updates.settledCount(), count + 2);
+    count += 2;
+    e.refreshUpdateState();
+    ASSERT_EQ (outside().boxes.size(), 1u);
+    EXPECT_EQ (outside().boxes[0].options.getMessage(), "Could not check for updates. Try again later.");
+
+    // Switching automatic checks off requests nothing; switching them on, once due, requests one.
+    e.handleSettingsResult (51);
+    EXPECT_FALSE (updates.checker.isAutomatic());
+    EXPECT_EQ (updates.settledCount(), count + 1);
+    updates.clockMs += Checker::checkIntervalMs + 1.0;
+    e.handleSettingsResult (51);
+    EXPECT_TRUE (updates.checker.isAutomatic());
+    EXPECT_EQ (updates.settledCount(), count + 1 + 1 + 2);
+    EXPECT_EQ (e.lastUpdateChangeCount, count + 3) << "refreshed right after the request";
+
+    editor.reset();
+}
+
 TEST_F (EditorTest, BadgeShowsOnlyWhileChecksAreWanted)
 {
     auto& e = open();

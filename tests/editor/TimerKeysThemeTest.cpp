@@ -27,6 +27,8 @@ TEST_F (EditorTest, TimerTickSwitchesTheAnalyzerFeed)
     EXPECT_FALSE (e.isShowing());
     EXPECT_TRUE (e.isTimerRunning());
     EXPECT_EQ (e.getTimerInterval(), 1000 / 30);
+    processor->analyzerActive = true;
+    EXPECT_TRUE (tamlotest::pumpMessagesUntil (5000, [this] { return ! processor->analyzerActive.load(); }));
 }
 
 TEST_F (EditorTest, HiddenTickDoesNothingElse)
@@ -246,6 +248,14 @@ juce::MemoryBlock logoBytes (int width, int height, std::initializer_list<juce::
     return raw.getMemoryBlock();
 }
 
+// A stream with every pixel present (all transparent black).
+juce::MemoryBlock completeLogoBytes (int width, int height)
+{
+    auto raw = logoBytes (width, height, {});
+    raw.setSize (raw.getSize() + (size_t) width * (size_t) height * 4, true);
+    return raw;
+}
+
 juce::Image decode (const juce::MemoryBlock& raw)
 {
     const auto z = zlib (raw);
@@ -272,7 +282,8 @@ TEST (Logo, RefusesUnusableData)
     const juce::MemoryBlock cases[] {
         logoBytes (0, 1, {}),
         logoBytes (1, 0, {}),
-        logoBytes (4097, 1, {}),
+        completeLogoBytes (4097, 1),
+        completeLogoBytes (1, 4097),
         logoBytes (-1, 1, {}),
         logoBytes (2, 1, { 1, 2, 3, 4, 5, 6, 7 }),   // one byte short
         logoBytes (1, 2, { 1, 2, 3, 4 }),            // a row missing
@@ -283,6 +294,8 @@ TEST (Logo, RefusesUnusableData)
     const char notZlib[] = "plainly not a zlib stream";
     EXPECT_FALSE (orvektamlo::decodeLogoImage (notZlib, sizeof (notZlib)).isValid());
     EXPECT_TRUE (decode (logoBytes (4096, 1, {})).isNull());
+    EXPECT_TRUE (decode (completeLogoBytes (4096, 1)).isValid()) << "the largest side still decodes";
+    EXPECT_TRUE (decode (completeLogoBytes (1, 4096)).isValid());
 }
 
 TEST (Logo, EmbeddedLogoHasTheHeaderShapeAndDarkLowerMiddle)

@@ -176,9 +176,15 @@ TEST_F (MouseTest, AltClickTogglesBypassWithoutDragging)
     showBand (processor, 0, bell, 1000.0f, 0.0f);
     resetHistory();
 
-    click (nodeOf (0), nodeOf (0), alt);
-    EXPECT_FALSE (band (0).enabled);
+    // Held down and moved, an Alt press still drags nothing.
+    const auto node = nodeOf (0);
+    graph.mouseDown (mouse (node, left (alt)));
     EXPECT_FALSE (graph.dragging);
+    graph.mouseDrag (mouse (node + juce::Point<float> (60.0f, -40.0f), left (alt), 1, node));
+    graph.mouseUp (mouse (node, juce::ModifierKeys (alt), 1, node));
+    EXPECT_FALSE (band (0).enabled);
+    EXPECT_FLOAT_EQ (band (0).hz, 1000.0f);
+    EXPECT_FLOAT_EQ (band (0).gain, 0.0f);
     EXPECT_EQ (graph.card, nullptr);
     EXPECT_EQ (flushedTransaction(), "Bypass band");
 
@@ -257,11 +263,14 @@ TEST_F (MouseTest, WheelChangesQOrCutSlope)
     EXPECT_EQ (band (1).slope, slope48);
     EXPECT_EQ (flushedTransaction(), "Cut slope");
 
+    // An opened but empty transaction would leave canUndo() false too: watch its name.
     resetHistory();
+    processor.undoManager.beginNewTransaction ("before");
     wheel (nodeOf (1), 0.1f);
     EXPECT_EQ (band (1).slope, slope48);
     processor.flushParameters();
-    EXPECT_FALSE (processor.undoManager.canUndo()) << "a step at the limit opens no transaction";
+    EXPECT_EQ (processor.undoManager.getCurrentTransactionName(), "before") << "a step at the limit opens no transaction";
+    EXPECT_FALSE (processor.undoManager.canUndo());
 
     wheel (nodeOf (1), 0.0005f);
     wheel ({ L + 400.0f, B - 5.0f }, -1.0f);

@@ -9,14 +9,40 @@ struct UpdateTest : GraphFixture
 {
     void analyzerOn (bool on) { setParam (processor, "analyzer", on ? 1.0f : 0.0f); }
 
-    void pushSine (int count)
+    // A sine of about 993 Hz at 48 kHz on the processed left and right outputs (third and fourth value).
+    void pushSine (int count, bool left = true, bool right = true)
     {
         for (int n = 0; n < count; ++n)
         {
             AnalyzerFrame frame;
-            frame.values[2] = frame.values[3] = (float) std::sin (0.13 * n);
+            const auto x = (float) std::sin (0.13 * n);
+            frame.values[2] = left ? x : 0.0f;
+            frame.values[3] = right ? x : 0.0f;
             processor.analyzerFifo.push (frame);
         }
+    }
+
+    // A spectrum received, then held by switching the analyzer off.
+    void freezeSpectrum()
+    {
+        analyzerOn (true);
+        pushSine (2048);
+        graph.updateDisplay();
+        analyzerOn (false);
+        graph.updateDisplay();
+    }
+
+    bool pathChangedBy (const std::function<void()>& change)
+    {
+        const auto before = pathPoints (graph.spectrumPath);
+        change();
+        EXPECT_TRUE (graph.updateDisplay());
+        const auto after = pathPoints (graph.spectrumPath);
+        EXPECT_EQ (after.size(), before.size());
+        bool changed = false;
+        for (size_t i = 0; i < std::min (after.size(), before.size()); ++i)
+            changed = changed || after[i].y != before[i].y;
+        return changed;
     }
 };
 
@@ -74,23 +100,43 @@ TEST_F (UpdateTest, SpectrumAppearsOnlyAfterTheFirstSignal)
 
 TEST_F (UpdateTest, TiltToggleRebuildsAFrozenSpectrum)
 {
-    analyzerOn (true);
-    pushSine (2048);
-    graph.updateDisplay();
-    analyzerOn (false);
-    graph.updateDisplay();
-    const auto before = pathPoints (graph.spectrumPath);
+    freezeSpectrum();
     ASSERT_FALSE (graph.updateDisplay());
 
-    processor.analyzerTilt.store (! processor.analyzerTilt.load());
-    EXPECT_TRUE (graph.updateDisplay());
-    const auto after = pathPoints (graph.spectrumPath);
-    ASSERT_EQ (after.size(), before.size());
-    bool changed = false;
-    for (size_t i = 0; i < after.size(); ++i)
-        changed = changed || after[i].y != before[i].y;
-    EXPECT_TRUE (changed);
+    EXPECT_TRUE (pathChangedBy ([this] { processor.analyzerTilt.store (! processor.analyzerTilt.load()); }));
     EXPECT_FALSE (graph.updateDisplay());
+}
+
+// The curves step reports a new rate anyway; the frozen spectrum must be redrawn for it too.
+TEST_F (UpdateTest, SampleRateChangeRebuildsAFrozenSpectrum)
+{
+    freezeSpectrum();
+    ASSERT_FALSE (graph.updateDisplay());
+
+    EXPECT_TRUE (pathChangedBy ([this] { processor.currentSampleRate.store (96000.0); }));
+    EXPECT_FALSE (graph.updateDisplay());
+}
+
+// Each output channel reaches the spectrum once: left alone and right alone read the same, both
+// together 3 dB more (their powers add).
+TEST_F (UpdateTest, SpectrumAddsThePowerOfBothChannels)
+{
+    analyzerOn (true);
+    const auto settledPeak = [this] (bool left, bool right) {
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            pushSine (2048, left, right);
+            graph.updateDisplay();
+        }
+        return graph.analyzer.spectrum[42];
+    };
+
+    const float leftOnly = settledPeak (true, false);
+    const float rightOnly = settledPeak (false, true);
+    const float both = settledPeak (true, true);
+    EXPECT_GT (leftOnly, -20.0f);
+    EXPECT_NEAR (rightOnly, leftOnly, 0.05f);
+    EXPECT_NEAR (both - leftOnly, 10.0f * std::log10 (2.0f), 0.05f);
 }
 
 TEST_F (UpdateTest, AnalyzerOffEmptiesTheRingEveryTick)

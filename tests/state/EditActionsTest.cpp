@@ -192,11 +192,14 @@ TEST (EditActions, UnknownParameterIdIsIgnored)
 TEST (EditActions, SetParameterValueSnapsAndOpensNoTransaction)
 {
     Processor p;
+    p.undoManager.beginNewTransaction ("Outer");
     p.setParameterValue (bandId (0, "gain"), 3.14159f);
     p.setParameterValue (bandId (0, "type"), 3.9f);
     EXPECT_NEAR (p.getBandSettings (0).gain, 3.14f, 1e-5f);
     EXPECT_EQ (p.getBandSettings (0).type, highCut);
-    EXPECT_TRUE (p.undoManager.getUndoDescriptions().isEmpty() || p.undoManager.getUndoDescription().isEmpty());
+    // Written into the tree, the changes join the transaction that was current.
+    p.flushParameters();
+    EXPECT_EQ (p.undoManager.getUndoDescriptions(), juce::StringArray { "Outer" });
 }
 
 // Every parameter change of an edit is its own gesture, in the order the edit makes them.

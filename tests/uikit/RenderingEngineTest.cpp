@@ -45,7 +45,11 @@ INSTANTIATE_TEST_SUITE_P (Table, EngineChoice, ::testing::Values (
 
 TEST (EngineChoice, VariableIsReadAnewForEveryWindow)
 {
-    const int withoutVariable = isRunningInWine() ? softwareRenderer : direct2DRenderer;
+    // Elsewhere every answer is Direct2D, variable or not: nothing would show a stale reading.
+    if (! isRunningInWine())
+        GTEST_SKIP() << "only Wine's answer depends on the variable";
+
+    const int withoutVariable = softwareRenderer;
     {
         uikittest::ScopedEnv env (nativeWindowsTestVariable, "1");
         EXPECT_EQ (renderingEngineForNewWindow(), direct2DRenderer);

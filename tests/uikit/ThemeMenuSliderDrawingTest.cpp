@@ -211,9 +211,15 @@ TEST (LinearSlider, BarStopsAtTheEndAndThumbFollowsThePosition)
     EXPECT_EQ (beyond.getPixelAt (120, 10).getAlpha(), 0) << "no bar past x + width";
     EXPECT_TRUE (uikittest::colourNear (beyond.getPixelAt (150, 10), theme.controlHighlight, 2)) << "thumb at sliderPos";
 
+    // At the start, or before it, no bar: the thumb at 10 covers 4-16, a bar from the start to a
+    // position before it would cover 0-10.
     const auto atStart = draw (10.0f);
-    EXPECT_FALSE (uikittest::colourNear (atStart.getPixelAt (5, 10), theme.accent, 40));
     EXPECT_TRUE (uikittest::colourNear (atStart.getPixelAt (60, 10), theme.outline.withAlpha (0.65f), 3));
+    const auto beforeStart = draw (-20.0f);
+    for (int px : { 1, 5, 9 })
+        EXPECT_FALSE (uikittest::colourNear (beforeStart.getPixelAt (px, 10), theme.accent, 40)) << px;
+    for (int px = 17; px < 110; ++px)
+        EXPECT_FALSE (uikittest::colourNear (atStart.getPixelAt (px, 10), theme.accent, 40)) << px;
 
     slider.setEnabled (false);
     const auto disabled = draw (80.0f);
