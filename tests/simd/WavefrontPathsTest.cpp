@@ -28,6 +28,10 @@ const char* cpuName (SimdPath path)
 class EveryPath : public ::testing::TestWithParam<SimdPath>
 {
 protected:
+    // Read when the suite starts: a static initialised from activeSimdPath() would run before the
+    // library's own choice has been made (initialisation order across files is unspecified).
+    static void SetUpTestSuite() { chosenAtLoad = activeSimdPath(); }
+
     void SetUp() override
     {
         if (! cpuSupports (GetParam()))
@@ -37,7 +41,7 @@ protected:
 
     void TearDown() override { forceSimdPath (chosenAtLoad); }
 
-    static inline const SimdPath chosenAtLoad = activeSimdPath();
+    static inline SimdPath chosenAtLoad = SimdPath::sse2;
 };
 
 std::string pathLabel (const ::testing::TestParamInfo<SimdPath>& info) { return simdPathName (info.param); }
