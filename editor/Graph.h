@@ -10,6 +10,9 @@
 #include <complex>
 #include <functional>
 #include <memory>
+#include <vector>
+
+namespace veskaroui { class Theme; }
 
 namespace orvektamlo
 {
@@ -137,6 +140,11 @@ private:
         juce::Path combinedStroke;
         juce::Path spectrumArea;
         juce::Path spectrumStroke;
+        // At 1:1 the plot is filled in the colour the spectrum area gives it and the part above
+        // the spectrum is cleared back: grid pixels fully under the area are recomposed in order.
+        juce::Path spectrumAbove;
+        juce::RectangleList<int> gridUnderSpectrum;
+        std::vector<float> spectrumLowest;
         // Around the origin, drawn moved to each node or box.
         bool markersReady = false;
         juce::Path halo, body, ring, tag, infoBox, infoOutline;
@@ -145,6 +153,10 @@ private:
     void prepareShapes (float scale, juce::Rectangle<float> plot);
     void paintLayers (juce::Graphics&, juce::Rectangle<float> plot);
     void paintPlotBackground (juce::Graphics&, juce::Rectangle<int> plot);
+    bool spectrumUnderlaid() const;
+    void prepareSpectrumUnderlay (juce::Rectangle<float> plot);
+    static juce::Colour spectrumAreaColour (const veskaroui::Theme&);
+    void gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells) const;
     void paintSpectrum (juce::Graphics&, juce::Rectangle<float> plot);
     bool paintBands (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
     void paintLegendAndStatus (juce::Graphics&);

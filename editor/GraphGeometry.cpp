@@ -205,6 +205,45 @@ void Graph::drawGridLines (juce::Graphics& g) const
     }
 }
 
+// The grid pixels that lie wholly under the spectrum area: the lines' two half-covered columns
+// (or rows) wherever the area covers them completely. lineLowest holds, per plot column, the
+// spectrum line's lowest point; the rows from there down are inside.
+void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells) const
+{
+    const auto plot = getPlotArea().toNearestInt();
+    const int L = plot.getX(), B = plot.getBottom();
+    // A line on the plot's edge has one of its columns outside; the clip hides that one.
+    auto fullFrom = [&] (int column) {
+        const int i = column - L;
+        return i >= 0 && i < (int) lineLowest.size() ? (int) std::ceil (lineLowest[(size_t) i]) : plot.getY();
+    };
+
+    for (const int f : gridFrequencies)
+    {
+        const int x = (int) frequencyToX ((float) f);
+        const int top = juce::jmax (fullFrom (x - 1), fullFrom (x));
+        if (top < B)
+            cells.add (juce::Rectangle<int> (x - 1, top, 2, B - top).getIntersection (plot));
+    }
+
+    for (const int dB : gridLevels)
+    {
+        const int y = (int) dbToY ((float) dB);
+        for (int x = L; x < plot.getRight();)
+        {
+            if (fullFrom (x) > y - 1)
+            {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < plot.getRight() && fullFrom (x) <= y - 1)
+                ++x;
+            cells.add (juce::Rectangle<int> (start, y - 1, x - start, 2).getIntersection (plot));
+        }
+    }
+}
+
 void Graph::renderBackground()
 {
     const int w = getWidth(), h = getHeight();

@@ -218,9 +218,38 @@ void Graph::paintPlotBackground (juce::Graphics& g, juce::Rectangle<int> plot)
 
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (plot);
-    g.setColour (veskaroui::Theme::get (*this).panel.darker (0.025f));
+    const auto& theme = veskaroui::Theme::get (*this);
+    const auto plotColour = theme.panel.darker (0.025f);
+
+    if (! spectrumUnderlaid())
+    {
+        g.setColour (plotColour);
+        g.fillRect (plot);
+        drawGridLines (g);
+        return;
+    }
+
+    // The translucent spectrum area would blend every pixel under it a second time. Instead the
+    // plot takes the blended colour at once (the renderer's own blend of the two, so the same
+    // pixel), the part above the line is cleared back opaquely, and the grid pixels wholly under
+    // the area are cleared, lined and shaded again in the original order.
+    const auto area = spectrumAreaColour (theme);
+    auto blended = plotColour.getPixelARGB();
+    blended.blend (area.getPixelARGB());
+    g.setColour (juce::Colour (blended.getRed(), blended.getGreen(), blended.getBlue()));
     g.fillRect (plot);
+    g.setColour (plotColour);
+    g.fillPath (shapes.spectrumAbove);
+    g.fillRectList (shapes.gridUnderSpectrum);
     drawGridLines (g);
+    g.setColour (area);
+    g.fillRectList (shapes.gridUnderSpectrum);
+}
+
+bool Graph::spectrumUnderlaid() const
+{
+    return shapes.scale == 1.0f && isOn (analyzerValue) && ! spectrumPath.isEmpty()
+        && veskaroui::Theme::get (*this).panel.isOpaque();
 }
 
 void Graph::prepareShapes (float scale, juce::Rectangle<float> plot)
@@ -270,6 +299,7 @@ void Graph::prepareShapes (float scale, juce::Rectangle<float> plot)
             shapes.spectrumArea.closeSubPath();
         }
         outline (shapes.spectrumStroke, spectrumPath, 1.0f);
+        prepareSpectrumUnderlay (plot);
         shapes.spectrumReady = true;
     }
 
@@ -296,14 +326,68 @@ void Graph::prepareShapes (float scale, juce::Rectangle<float> plot)
     }
 }
 
+// The outline above the spectrum line and, per plot column, the line's lowest point: the area
+// covers every row from there down wholly. Kept buffers: this runs at every analyzer step.
+void Graph::prepareSpectrumUnderlay (juce::Rectangle<float> plot)
+{
+    shapes.spectrumAbove.clear();
+    shapes.gridUnderSpectrum.clear();
+    if (spectrumPath.isEmpty())
+        return;
+
+    shapes.spectrumAbove.addPath (spectrumPath);
+    shapes.spectrumAbove.lineTo (plot.getRight(), plot.getY());
+    shapes.spectrumAbove.lineTo (plot.getX(), plot.getY());
+    shapes.spectrumAbove.closeSubPath();
+
+    const auto columns = plot.toNearestInt();
+    auto& lowest = shapes.spectrumLowest;
+    lowest.assign ((size_t) juce::jmax (0, columns.getWidth()), plot.getY());
+    juce::Point<float> from;
+    bool first = true;
+    for (juce::Path::Iterator it (spectrumPath); it.next();)
+    {
+        const juce::Point<float> to (it.x1, it.y1);
+        if (first)
+            from = to;
+        first = false;
+
+        // The segment's lowest point within a column: one of its ends clipped to the column.
+        auto yAt = [&] (float x) {
+            if (to.x <= from.x)
+                return juce::jmax (from.y, to.y);
+            const float t = juce::jlimit (0.0f, 1.0f, (x - from.x) / (to.x - from.x));
+            return from.y + (to.y - from.y) * t;
+        };
+        const int c0 = juce::jmax (0, (int) std::floor (from.x) - columns.getX());
+        const int c1 = juce::jmin ((int) std::ceil (to.x) - columns.getX(), (int) lowest.size() - 1);
+        for (int c = c0; c <= c1; ++c)
+        {
+            const float left = (float) (c + columns.getX());
+            lowest[(size_t) c] = juce::jmax (lowest[(size_t) c], yAt (left), yAt (left + 1.0f));
+        }
+        from = to;
+    }
+
+    gridCellsUnder (lowest, shapes.gridUnderSpectrum);
+}
+
+juce::Colour Graph::spectrumAreaColour (const veskaroui::Theme& theme)
+{
+    return theme.textDim.withAlpha (0.16f);
+}
+
 void Graph::paintSpectrum (juce::Graphics& g, juce::Rectangle<float>)
 {
     if (! isOn (analyzerValue) || spectrumPath.isEmpty())
         return;
 
     const auto& theme = veskaroui::Theme::get (*this);
-    g.setColour (theme.textDim.withAlpha (0.16f));
-    g.fillPath (shapes.spectrumArea);
+    if (! spectrumUnderlaid())
+    {
+        g.setColour (spectrumAreaColour (theme));
+        g.fillPath (shapes.spectrumArea);
+    }
     g.setColour (theme.textDim.withAlpha (0.62f));
     g.fillPath (shapes.spectrumStroke);
 }
