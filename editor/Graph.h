@@ -143,6 +143,7 @@ private:
         // At 1:1 the plot is filled in the colour the spectrum area gives it and the part above
         // the spectrum is cleared back: grid pixels fully under the area are recomposed in order.
         juce::Path spectrumAbove;
+        int spectrumTop = 0;
         juce::RectangleList<int> gridUnderSpectrum;
         std::vector<float> spectrumLowest;
         // Around the origin, drawn moved to each node or box.

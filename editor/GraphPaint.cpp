@@ -237,8 +237,9 @@ void Graph::paintPlotBackground (juce::Graphics& g, juce::Rectangle<int> plot)
     auto blended = plotColour.getPixelARGB();
     blended.blend (area.getPixelARGB());
     g.setColour (juce::Colour (blended.getRed(), blended.getGreen(), blended.getBlue()));
-    g.fillRect (plot);
+    g.fillRect (plot.withTop (shapes.spectrumTop));
     g.setColour (plotColour);
+    g.fillRect (plot.withBottom (shapes.spectrumTop));
     g.fillPath (shapes.spectrumAbove);
     g.fillRectList (shapes.gridUnderSpectrum);
     drawGridLines (g);
@@ -335,9 +336,12 @@ void Graph::prepareSpectrumUnderlay (juce::Rectangle<float> plot)
     if (spectrumPath.isEmpty())
         return;
 
+    // Above the line's highest point the plot is simply its own colour: the outline to clear
+    // back closes along that row, so those rows are filled once.
+    shapes.spectrumTop = juce::jmax ((int) plot.getY(), (int) std::floor (spectrumPath.getBounds().getY()));
     shapes.spectrumAbove.addPath (spectrumPath);
-    shapes.spectrumAbove.lineTo (plot.getRight(), plot.getY());
-    shapes.spectrumAbove.lineTo (plot.getX(), plot.getY());
+    shapes.spectrumAbove.lineTo (plot.getRight(), (float) shapes.spectrumTop);
+    shapes.spectrumAbove.lineTo (plot.getX(), (float) shapes.spectrumTop);
     shapes.spectrumAbove.closeSubPath();
 
     const auto columns = plot.toNearestInt();
