@@ -218,28 +218,42 @@ void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::Rectangl
         return i >= 0 && i < (int) lineLowest.size() ? (int) std::ceil (lineLowest[(size_t) i]) : plot.getY();
     };
 
+    // Kept apart without merging (the list would allocate): the rows skip the columns the
+    // vertical lines' cells already hold, so no pixel is shaded twice.
+    const int columnsAt = cells.getNumRectangles();
     for (const int f : gridFrequencies)
     {
         const int x = (int) frequencyToX ((float) f);
         const int top = juce::jmax (fullFrom (x - 1), fullFrom (x));
         if (top < B)
-            cells.add (juce::Rectangle<int> (x - 1, top, 2, B - top).getIntersection (plot));
+            cells.addWithoutMerging (juce::Rectangle<int> (x - 1, top, 2, B - top).getIntersection (plot));
     }
+    const int columnsEnd = cells.getNumRectangles();
+    int column = columnsAt; // the first vertical cell not left of x; x only grows along a row
+    auto eligible = [&] (int x, int y) {
+        if (fullFrom (x) > y - 1)
+            return false;
+        while (column < columnsEnd && cells.getRectangle (column).getRight() <= x)
+            ++column;
+        const auto c = column < columnsEnd ? cells.getRectangle (column) : juce::Rectangle<int>();
+        return ! (x >= c.getX() && x < c.getRight() && c.getY() <= y);
+    };
 
     for (const int dB : gridLevels)
     {
         const int y = (int) dbToY ((float) dB);
+        column = columnsAt;
         for (int x = L; x < plot.getRight();)
         {
-            if (fullFrom (x) > y - 1)
+            if (! eligible (x, y))
             {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < plot.getRight() && fullFrom (x) <= y - 1)
+            while (x < plot.getRight() && eligible (x, y))
                 ++x;
-            cells.add (juce::Rectangle<int> (start, y - 1, x - start, 2).getIntersection (plot));
+            cells.addWithoutMerging (juce::Rectangle<int> (start, y - 1, x - start, 2).getIntersection (plot));
         }
     }
 }
