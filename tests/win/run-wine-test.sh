@@ -13,4 +13,18 @@ if [ -n "${TAMLO_TEST_DISPLAY_FILE:-}" ]; then
 else
     unset DISPLAY
 fi
-exec /usr/lib/wine/wine64 "$@"
+# Now and then Wine ends a program before it has run at all: no output, a failing status. A test
+# program always prints its banner first, so only a run without one is tried once more; a test
+# that ran and failed is reported as it is.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+for try in 1 2; do
+    status=0
+    /usr/lib/wine/wine64 "$@" >"$log" 2>&1 </dev/null || status=$?
+    cat "$log"
+    if [ "$status" -eq 0 ] || grep -q '^\[==========\]' "$log" || [ "$try" -eq 2 ]; then
+        exit "$status"
+    fi
+    echo "run-wine-test: Wine ended the program before it started (status $status); running it once more" >&2
+    sleep 1
+done
