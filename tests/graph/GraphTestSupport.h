@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/BandSetup.h"
 #include "support/MessagePump.h"
 
 #include "editor/BandCard.h"
@@ -25,26 +26,8 @@ constexpr int graphWidth = 916;
 constexpr int graphHeight = 482;
 constexpr float L = 48.0f, T = 38.0f, W = 820.0f, H = 414.0f, R = L + W, B = T + H, C = T + H / 2.0f;
 
-inline void setParam (Processor& p, const juce::String& id, float value)
-{
-    auto* param = p.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-// Makes a band visible with the given settings, outside the undo history.
-inline void showBand (Processor& p, int band, int type, float hz, float gain, int channel = stereo,
-                      float q = defaultQ, int slope = slope12, bool enabled = true)
-{
-    auto id = [band] (const char* f) { return Processor::bandParameterId (band, f); };
-    setParam (p, id ("enabled"), enabled ? 1.0f : 0.0f);
-    setParam (p, id ("type"), (float) type);
-    setParam (p, id ("channel"), (float) channel);
-    setParam (p, id ("hz"), hz);
-    setParam (p, id ("gain"), gain);
-    setParam (p, id ("q"), q);
-    setParam (p, id ("slope"), (float) slope);
-    p.parameters.state.setProperty (Processor::visibleProperty (band), true, nullptr);
-}
+using tamlotest::setParam;
+using tamlotest::showBand;
 
 // A processor, a themed parent standing in for the editor, and its graph.
 struct GraphFixture : ::testing::Test

@@ -5,6 +5,7 @@
 // and the spectrum of a fixed pink noise played through the processor tick by tick.
 #include "editor/Editor.h"
 #include "engine/Processor.h"
+#include "support/BandSetup.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,24 +19,7 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int samplesPerTick = 1600; // 1/30 s
 
-inline void setValue (Processor& p, const juce::String& id, float value)
-{
-    auto* param = p.parameters.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
-
-inline void showBand (Processor& p, int band, int type, float hz, float gain, int channel, float q, int slope)
-{
-    auto id = [band] (const char* field) { return Processor::bandParameterId (band, field); };
-    setValue (p, id ("enabled"), 1.0f);
-    setValue (p, id ("type"), (float) type);
-    setValue (p, id ("channel"), (float) channel);
-    setValue (p, id ("hz"), hz);
-    setValue (p, id ("gain"), gain);
-    setValue (p, id ("q"), q);
-    setValue (p, id ("slope"), (float) slope);
-    p.parameters.state.setProperty (Processor::visibleProperty (band), true, nullptr);
-}
+using tamlotest::showBand;
 
 inline void addBands (Processor& p)
 {
