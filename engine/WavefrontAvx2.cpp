@@ -14,6 +14,8 @@ struct Ops
     using V = __m256d;
     using M = __m256d;
     static constexpr int sectionsPerVector = 2;
+    // Throughput-bound: the guards stay in the step.
+    static constexpr bool defersGuards = false;
 
     static V add (V a, V b) noexcept { return _mm256_add_pd (a, b); }
     static V sub (V a, V b) noexcept { return _mm256_sub_pd (a, b); }

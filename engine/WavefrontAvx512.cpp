@@ -65,6 +65,34 @@ struct Ops
         return _mm512_maskz_mov_pd (ok, y);
     }
 
+    // The guards' test on the bits, as unsigned integers: r = the bits rotated left by one
+    // (magnitude doubled, sign in bit 0). |v| <= 1e12, NaN excluded, is r <= 2 bits(1e12) + 1;
+    // "+0, or |v| >= 1e-30" is r - 1 >= 2 bits(1e-30) - 1 (+0 wraps to the top, -0 gives 0).
+    // So the step passes when the largest r is low enough and the smallest r - 1 high enough.
+    static constexpr bool defersGuards = true;
+    struct Check
+    {
+        __m512i high, low;
+    };
+    static Check checkStart() noexcept { return { _mm512_setzero_si512(), _mm512_set1_epi64 (-1) }; }
+    static Check checkAdd (Check c, V n1, V n2) noexcept
+    {
+        const __m512i r1 = _mm512_rol_epi64 (_mm512_castpd_si512 (n1), 1);
+        const __m512i r2 = _mm512_rol_epi64 (_mm512_castpd_si512 (n2), 1);
+        const __m512i one = _mm512_set1_epi64 (1);
+        c.high = _mm512_max_epu64 (c.high, _mm512_max_epu64 (r1, r2));
+        c.low = _mm512_min_epu64 (c.low, _mm512_min_epu64 (_mm512_sub_epi64 (r1, one), _mm512_sub_epi64 (r2, one)));
+        return c;
+    }
+    static bool checkPasses (Check c) noexcept
+    {
+        const __m512i high = _mm512_set1_epi64 ((long long) (2 * bitsOf (1.0e12) + 1));
+        const __m512i low = _mm512_set1_epi64 ((long long) (2 * bitsOf (1.0e-30) - 1));
+        return _mm512_mask_cmp_epu64_mask (_mm512_cmp_epu64_mask (c.high, high, _MM_CMPINT_LE), c.low, low, _MM_CMPINT_NLT)
+               == 0xff;
+    }
+    static constexpr unsigned long long bitsOf (double v) noexcept { return __builtin_bit_cast (unsigned long long, v); }
+
     template <int pos>
     static void storePair (V v, double* l, double* r) noexcept
     {

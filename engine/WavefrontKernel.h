@@ -93,15 +93,22 @@ struct Cascade
                     coef[g][i] = Ops::setSection (coef[g][i], p, values[i]);
     }
 
-    template <bool masked>
-    static V section (V x, V& s1, V& s2, const V (&k)[6], V two, M active) noexcept
+    // A section's arithmetic before the guards: the new integrators and the output.
+    static void raw (V x, V s1, V s2, const V (&k)[6], V two, V& n1, V& n2, V& out) noexcept
     {
         const V d = Ops::sub (x, s2);
         const V bp = Ops::add (Ops::mul (k[0], s1), Ops::mul (k[1], d));
         const V lp = Ops::add (Ops::add (s2, Ops::mul (k[1], s1)), Ops::mul (k[2], d));
-        const V n1 = Ops::sub (Ops::twice (bp, two), s1);
-        const V n2 = Ops::sub (Ops::twice (lp, two), s2);
-        const V out = Ops::add (Ops::add (Ops::mul (k[3], x), Ops::mul (k[4], bp)), Ops::mul (k[5], lp));
+        n1 = Ops::sub (Ops::twice (bp, two), s1);
+        n2 = Ops::sub (Ops::twice (lp, two), s2);
+        out = Ops::add (Ops::add (Ops::mul (k[3], x), Ops::mul (k[4], bp)), Ops::mul (k[5], lp));
+    }
+
+    template <bool masked>
+    static V section (V x, V& s1, V& s2, const V (&k)[6], V two, M active) noexcept
+    {
+        V n1, n2, out;
+        raw (x, s1, s2, k, two, n1, n2, out);
         return Ops::template guard<masked> (n1, n2, out, s1, s2, active);
     }
 
@@ -118,6 +125,28 @@ struct Cascade
             const M active = masked ? Ops::activeMask (g * P, lo, hi) : M {};
             y[g] = section<masked> (x, ic1[g], ic2[g], coef[g], two, active);
         }
+    }
+
+    // A step with every section holding a sample, where it is bound by latency rather than
+    // throughput (four sections a register): the guards leave the dependency chain. The new
+    // values are taken as they are, and a test beside the chain says whether the guards would
+    // have changed any of them (an integrator beyond the limit, or below the floor and not +0
+    // already); only then are they applied, to the same values, so the result is the same.
+    void unguardedStep (V input) noexcept
+    {
+        auto check = Ops::checkStart();
+#pragma GCC unroll 16
+        for (int g = G - 1; g >= 0; --g)
+        {
+            const V x = Ops::shift (g == 0 ? input : y[g - 1], y[g]);
+            raw (x, ic1[g], ic2[g], coef[g], two, ic1[g], ic2[g], y[g]);
+            check = Ops::checkAdd (check, ic1[g], ic2[g]);
+        }
+        if (__builtin_expect (Ops::checkPasses (check), 1))
+            return;
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            y[g] = Ops::template guard<false> (ic1[g], ic2[g], y[g], ic1[g], ic2[g], M {});
     }
 
     void emit (const Job& job, int t) const noexcept
@@ -156,7 +185,11 @@ struct Cascade
         for (int t = S - 1; t < n; ++t)
         {
             events (t);
-            step<false> (Ops::pairAsPrev (job.inL[t], job.inR[t]), 0, S - 1);
+            const V in = Ops::pairAsPrev (job.inL[t], job.inR[t]);
+            if constexpr (Ops::defersGuards)
+                unguardedStep (in);
+            else
+                step<false> (in, 0, S - 1);
             emit (job, t);
         }
         for (int t = n; t < total; ++t)

@@ -13,6 +13,8 @@ struct Ops
     using V = __m128d;
     using M = __m128d;
     static constexpr int sectionsPerVector = 1;
+    // Throughput-bound: the guards stay in the step.
+    static constexpr bool defersGuards = false;
 
     static V add (V a, V b) noexcept { return _mm_add_pd (a, b); }
     static V sub (V a, V b) noexcept { return _mm_sub_pd (a, b); }

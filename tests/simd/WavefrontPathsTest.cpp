@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include "engine/SimdPath.h"
+#include "engine/Wavefront.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,18 @@ float hostile (juce::Random& r, int ch, int n)
     }
 }
 
+// A block of noise, then silence long enough for every section to decay through the floor, with
+// stretches of float denormals (far below the floor as doubles) after the silence.
+float decayIntoSilence (juce::Random& r, int ch, int n)
+{
+    const int block = n / 4096;
+    if (block == 0)
+        return noise (r, ch, n);
+    if (block % 9 == 8)
+        return std::numeric_limits<float>::denorm_min() * (float) (r.nextInt (200) - 100);
+    return 0.0f;
+}
+
 const std::vector<Scenario>& scenarios()
 {
     static const std::vector<Scenario> all {
@@ -137,6 +150,8 @@ const std::vector<Scenario>& scenarios()
         { "hostile input: zeros of both signs, denormals, non-finite and huge samples", 2, 48000.0, { 64, 511 }, 30, heavy,
           {}, hostile },
         { "hostile input, mono", 1, 48000.0, { 64, 511 }, 20, heavy, {}, hostile },
+        { "noise, then silence and float denormals: the integrators pass the floor mid-span", 2, 48000.0, { 512, 4096, 77 }, 40, heavy,
+          {}, decayIntoSilence },
     };
     return all;
 }
@@ -221,4 +236,76 @@ TEST (SimdPaths, TheHookRefusesAPathTheCpuLacksAndSse2IsAlwaysThere)
         }
     }
     forceSimdPath (before);
+}
+
+namespace
+{
+using KernelRun = void (*) (const wavefront::Job&) noexcept;
+
+struct KernelResult
+{
+    std::vector<double> left, right, states;
+};
+
+// One run of a kernel over sections that diverge past the limit (again and again: cleared, they
+// grow back), hold tiny values or stay in range, so the guards trip at steps in the middle of the
+// run, where every section holds a sample. (The floor mid-span is the decay scenario's.)
+KernelResult runTrippingSections (KernelRun run, int numSections, int n)
+{
+    std::vector<double> states ((size_t) numSections * 4);
+    wavefront::Job job;
+    job.numSections = numSections;
+    for (int k = 0; k < numSections; ++k)
+    {
+        job.left[k] = &states[(size_t) k * 4];
+        job.right[k] = &states[(size_t) k * 4 + 2];
+        switch (k % 3)
+        {
+            case 0: job.initial[k] = { 0.9, 0.8, 0.7, 1.0, 0.5, 0.25 }; break; // unstable
+            case 1: job.initial[k] = { 0.2, 0.1, 0.05, 0.0, 1.0, 1.0 }; break;
+            default: job.initial[k] = { 0.6, 0.3, 0.15, 1.0, -0.5, 0.3 }; break;
+        }
+        for (int i = 0; i < 4; ++i)
+            states[(size_t) k * 4 + (size_t) i] = k % 3 == 1 ? 1.0e-20 * (double) (i + 1) : 0.01 * (double) (k + i);
+    }
+    std::vector<double> inL ((size_t) n), inR ((size_t) n);
+    juce::Random random (0x51ab);
+    for (int j = 0; j < n; ++j)
+    {
+        inL[(size_t) j] = j % 50 < 25 ? 0.0 : 2.0 * random.nextDouble() - 1.0;
+        inR[(size_t) j] = j % 70 < 40 ? -0.0 : 1.0e-29 * (2.0 * random.nextDouble() - 1.0);
+    }
+    KernelResult result { std::vector<double> ((size_t) n), std::vector<double> ((size_t) n), {} };
+    job.inL = inL.data();
+    job.inR = inR.data();
+    job.outL = result.left.data();
+    job.outR = result.right.data();
+    job.n = n;
+    run (job);
+    result.states = states;
+    return result;
+}
+
+bool sameBits (const std::vector<double>& a, const std::vector<double>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (double)) == 0;
+}
+} // namespace
+
+// The SSE2 kernel applies the guards in every step; the wider ones must give its bits where the
+// guards change values in the middle of a run.
+TEST_P (EveryPath, GuardsTrippingMidRunGiveTheBitsOfTheSse2Kernel)
+{
+    const KernelRun run = GetParam() == SimdPath::avx512 ? wavefront::runAvx512
+                          : GetParam() == SimdPath::avx2 ? wavefront::runAvx2
+                                                         : wavefront::runSse2;
+    for (int sections : { 1, 4, 5, 12, 16 })
+    {
+        SCOPED_TRACE (testing::Message() << sections << " sections");
+        const auto expected = runTrippingSections (wavefront::runSse2, sections, 400);
+        const auto got = runTrippingSections (run, sections, 400);
+        EXPECT_TRUE (sameBits (got.left, expected.left));
+        EXPECT_TRUE (sameBits (got.right, expected.right));
+        EXPECT_TRUE (sameBits (got.states, expected.states));
+    }
 }
