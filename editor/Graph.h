@@ -10,6 +10,7 @@
 #include <complex>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace veskaroui { class Theme; }
@@ -149,22 +150,70 @@ private:
         // Around the origin, drawn moved to each node or box.
         bool markersReady = false;
         juce::Path halo, body, ring, tag, infoBox, infoOutline;
+        // The margins are one colour but for their labels and the grid lines' outer half pixels:
+        // found once per background image, only those boxes are copied from it (each as its own
+        // image sharing the pixels: a blit is clipped to the image it draws, not to the context).
+        juce::Image marksOf;
+        juce::Colour marginColour;
+        std::vector<std::pair<juce::Point<int>, juce::Image>> marginMarks;
+        // Counts the rebuilds of the band areas and strokes.
+        juce::uint64 curvesGeneration = 0;
+    };
+
+    // What the band areas, band curves and combined curve look like: when two paints in a row draw
+    // the same, they are drawn once into an image of the plot and composited from then on.
+    struct CurveLayerKey
+    {
+        juce::uint64 curves = 0;
+        int drawn = 0; // bit b: band b is drawn
+        bool dragging = false;
+        float opacity = 1.0f;
+        juce::uint32 colours[4] {};
+
+        bool operator== (const CurveLayerKey&) const noexcept;
+    };
+
+    // Scratch of the search for the parts of an image that are not transparent.
+    struct OpaqueBoxes
+    {
+        std::vector<char> used;
+        std::vector<juce::Rectangle<int>> boxes;
+        std::vector<size_t> open, next;
+    };
+
+    struct CurveLayer
+    {
+        bool valid = false;
+        CurveLayerKey key;     // what the image shows when valid
+        CurveLayerKey painted; // what the last paint drew
+        juce::Image image;     // premultiplied, over transparent, the plot's size
+        // The parts of the image that are not transparent, in the graph's coordinates.
+        std::vector<std::pair<juce::Point<int>, juce::Image>> pieces;
+        OpaqueBoxes scratch; // its boxes are the pieces, in the image's coordinates
     };
 
     void prepareShapes (float scale, juce::Rectangle<float> plot);
     void paintLayers (juce::Graphics&, juce::Rectangle<float> plot);
     void paintPlotBackground (juce::Graphics&, juce::Rectangle<int> plot);
+    void paintMargins (juce::Graphics&, juce::Rectangle<int> plot);
+    void findMarginMarks (juce::Rectangle<int> plot);
     bool spectrumUnderlaid() const;
     void prepareSpectrumUnderlay (juce::Rectangle<float> plot);
     static juce::Colour spectrumAreaColour (const veskaroui::Theme&);
     void gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells) const;
     void paintSpectrum (juce::Graphics&, juce::Rectangle<float> plot);
     bool paintBands (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
+    void paintCurves (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
+    void paintCurveLayer (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
+    CurveLayerKey curveLayerKey (float opacity) const;
+    void renderCurveLayer (juce::Rectangle<float> plot, float opacity);
+    static void findOpaqueBoxes (const juce::Image&, OpaqueBoxes&);
     void paintLegendAndStatus (juce::Graphics&);
     void paintNodes (juce::Graphics&, juce::Rectangle<float> plot);
     void paintInfoBox (juce::Graphics&, juce::Rectangle<float> plot);
 
     Shapes shapes;
+    CurveLayer curveLayer;
     const juce::Font plainFont, boldFont, infoFont;
 
     // Looked up once: the timer and every paint read them.

@@ -189,15 +189,7 @@ void Graph::paintLayers (juce::Graphics& g, juce::Rectangle<float> plot)
         paintSpectrum (g, plot);
         // Bypass fades the curves only. A context opacity would be reset by every new colour,
         // so the factor goes into each colour instead.
-        const float opacity = isOn (bypassValue) ? 0.35f : 1.0f;
-
-        if (paintBands (g, plot, opacity))
-        {
-            const auto& theme = veskaroui::Theme::get (*this);
-            const int channel = clampChannel (bandCache[selected()].channel);
-            g.setColour ((dragging ? theme.getBandColour (channel) : theme.accent).withMultipliedAlpha (opacity));
-            g.fillPath (shapes.combinedStroke);
-        }
+        paintCurveLayer (g, plot, isOn (bypassValue) ? 0.35f : 1.0f);
     }
 
     paintLegendAndStatus (g);
@@ -210,11 +202,7 @@ void Graph::paintLayers (juce::Graphics& g, juce::Rectangle<float> plot)
 // pixels, and gives the same pixels.
 void Graph::paintPlotBackground (juce::Graphics& g, juce::Rectangle<int> plot)
 {
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.excludeClipRegion (plot);
-        g.drawImageAt (backgroundImage, 0, 0);
-    }
+    paintMargins (g, plot);
 
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (plot);
@@ -324,6 +312,7 @@ void Graph::prepareShapes (float scale, juce::Rectangle<float> plot)
         }
         outline (shapes.combinedStroke, simplifiedPolyline (combinedCurve), 2.2f);
         shapes.curvesReady = true;
+        ++shapes.curvesGeneration;
     }
 }
 
@@ -394,6 +383,17 @@ void Graph::paintSpectrum (juce::Graphics& g, juce::Rectangle<float>)
     }
     g.setColour (theme.textDim.withAlpha (0.62f));
     g.fillPath (shapes.spectrumStroke);
+}
+
+void Graph::paintCurves (juce::Graphics& g, juce::Rectangle<float> plot, float opacity)
+{
+    if (! paintBands (g, plot, opacity))
+        return;
+
+    const auto& theme = veskaroui::Theme::get (*this);
+    const int channel = clampChannel (bandCache[selected()].channel);
+    g.setColour ((dragging ? theme.getBandColour (channel) : theme.accent).withMultipliedAlpha (opacity));
+    g.fillPath (shapes.combinedStroke);
 }
 
 bool Graph::paintBands (juce::Graphics& g, juce::Rectangle<float> plot, float opacity)

@@ -10,6 +10,7 @@ target_sources(VeskaroEqTamlo PRIVATE
     editor/GraphBandMenu.cpp
     editor/GraphCurves.cpp
     editor/GraphGeometry.cpp
+    editor/GraphLayers.cpp
     editor/GraphMouse.cpp
     editor/GraphPaint.cpp
     editor/GraphSpectrum.cpp

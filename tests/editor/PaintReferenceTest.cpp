@@ -93,8 +93,58 @@ TEST_F (EditorTest, PaintsTheReferencePictureInEveryPaletteAndSize)
             const auto reference = juce::ImageFileFormat::loadFrom (referenceFolder.getChildFile (referenceName (palette, mode)));
             EXPECT_TRUE (pictureMatches (editorImage, reference)) << "editor";
 
+            // A second paint of the same scene composites what the first one drew directly.
+            const auto again = render (e);
+            writePng (again, "paint-again-" + referenceName (palette, mode).upToLastOccurrenceOf (".", false, false));
+            EXPECT_TRUE (pictureMatches (again, reference)) << "editor painted again";
+
             // The graph painted on its own is the graph's part of the editor's picture.
             const auto graphReference = reference.isValid() ? reference.getClippedImage (e.graph.getBounds()) : juce::Image();
             EXPECT_TRUE (pictureMatches (render (e.graph), graphReference)) << "graph";
         }
+}
+
+// From the second paint of an unchanged scene on, the curves are composited from what an earlier
+// paint drew. Whatever changes how they look must show at once: the kept scene, changed and
+// painted again (directly, then from the curves kept anew), matches a new scene with the same
+// change painted for the first time.
+TEST_F (EditorTest, CurvesKeptFromAnEarlierPaintFollowEveryChange)
+{
+    using orvektamlo::Processor;
+    struct Case
+    {
+        const char* name;
+        std::function<void (paintscene::Scene&)> change;
+    };
+    const Case cases[] {
+        { "bypass set by the host", [] (paintscene::Scene& s) { s.processor.parameters.getParameter ("bypass")->setValueNotifyingHost (1.0f); } },
+        { "another band selected", [] (paintscene::Scene& s) { s.editor->selectBand (3); } },
+        { "a band hidden", [] (paintscene::Scene& s) { s.processor.parameters.state.setProperty (Processor::visibleProperty (2), false, nullptr); } },
+        { "a node dragged (focus mode)", [] (paintscene::Scene& s) { s.editor->graph.dragging = true; } },
+        { "another palette", [] (paintscene::Scene& s) { s.editor->setTheme (3, false); } },
+        { "another size", [] (paintscene::Scene& s) { s.editor->setSizeMode (2); } },
+        { "a band's gain", [] (paintscene::Scene& s) {
+              s.processor.setParameterValue (Processor::bandParameterId (1, "gain"), 9.0f);
+              s.editor->graph.updateDisplay();
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        paintscene::Scene kept (1, 0);
+        render (*kept.editor);
+        const auto before = render (*kept.editor);
+        c.change (kept);
+        const auto changed = render (*kept.editor);
+        const auto changedAgain = render (*kept.editor);
+
+        paintscene::Scene fresh (1, 0);
+        c.change (fresh);
+        const auto expected = render (*fresh.editor);
+
+        ASSERT_FALSE (pictureMatches (before, expected)) << "the change shows";
+        EXPECT_TRUE (pictureMatches (changed, expected)) << "first paint after the change";
+        EXPECT_TRUE (pictureMatches (changedAgain, expected)) << "painted again";
+    }
 }

@@ -1,0 +1,269 @@
+#include "editor/Graph.h"
+
+#include "engine/Processor.h"
+#include "uikit/Theme.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace orvektamlo
+{
+namespace
+{
+constexpr int markTile = 8;
+constexpr int pieceWidth = 32, pieceHeight = 16;
+
+bool anyDiffers (const juce::Image::BitmapData& data, juce::Rectangle<int> area, juce::Colour plain)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (data.getPixelColour (x, y) != plain)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// Copying the margins from the RGB image costs several times filling them: outside the boxes
+// found here they are filled in their plain colour instead, and only the boxes are copied.
+void Graph::paintMargins (juce::Graphics& g, juce::Rectangle<int> plot)
+{
+    const auto bounds = getLocalBounds();
+    if (backgroundImage.getBounds() != bounds)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (plot);
+        g.drawImageAt (backgroundImage, 0, 0);
+        return;
+    }
+
+    if (shapes.marksOf != backgroundImage)
+        findMarginMarks (plot);
+
+    g.setColour (shapes.marginColour);
+    g.fillRect (bounds.withBottom (plot.getY()));
+    g.fillRect (bounds.withTop (plot.getBottom()));
+    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (0, plot.getY(), plot.getX(), plot.getBottom()));
+    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (plot.getRight(), plot.getY(), bounds.getRight(), plot.getBottom()));
+
+    for (const auto& [at, mark] : shapes.marginMarks)
+        g.drawImageAt (mark, at.x, at.y);
+}
+
+// The plain colour is the image's corner. The ring of pixels around the plot (the outer halves of
+// the edge grid lines) is kept as up to four one-pixel strips; the rest of the margin is split in
+// tiles, and each group of touching tiles with a pixel off the plain colour becomes one box (a label).
+void Graph::findMarginMarks (juce::Rectangle<int> plot)
+{
+    shapes.marksOf = backgroundImage;
+    std::vector<juce::Rectangle<int>> marks;
+    const juce::Image::BitmapData data (backgroundImage, juce::Image::BitmapData::readOnly);
+    const auto bounds = backgroundImage.getBounds();
+    const auto plain = data.getPixelColour (0, 0);
+    shapes.marginColour = plain;
+
+    const auto ring = plot.expanded (1).getIntersection (bounds);
+    const juce::Rectangle<int> sides[] { ring.withHeight (1), ring.withTop (ring.getBottom() - 1),
+                                         ring.withWidth (1), ring.withLeft (ring.getRight() - 1) };
+    for (const auto& side : sides)
+        if (! side.isEmpty() && anyDiffers (data, side, plain))
+            marks.push_back (side);
+
+    const int columns = (bounds.getWidth() + markTile - 1) / markTile;
+    const int rows = (bounds.getHeight() + markTile - 1) / markTile;
+    std::vector<char> marked ((size_t) (columns * rows), 0);
+    for (int y = 0; y < bounds.getHeight(); ++y)
+        for (int x = 0; x < bounds.getWidth(); ++x)
+            if (! ring.contains (x, y) && data.getPixelColour (x, y) != plain)
+                marked[(size_t) ((y / markTile) * columns + x / markTile)] = 1;
+
+    std::vector<int> pending;
+    for (int start = 0; start < columns * rows; ++start)
+    {
+        if (marked[(size_t) start] != 1)
+            continue;
+        marked[(size_t) start] = 2;
+        pending.assign (1, start);
+        int left = columns, top = rows, right = 0, bottom = 0;
+        while (! pending.empty())
+        {
+            const int tile = pending.back();
+            pending.pop_back();
+            const int tx = tile % columns, ty = tile / columns;
+            left = juce::jmin (left, tx);
+            right = juce::jmax (right, tx + 1);
+            top = juce::jmin (top, ty);
+            bottom = juce::jmax (bottom, ty + 1);
+            const int neighbours[][2] { { tx - 1, ty }, { tx + 1, ty }, { tx, ty - 1 }, { tx, ty + 1 } };
+            for (const auto& n : neighbours)
+            {
+                if (n[0] < 0 || n[0] >= columns || n[1] < 0 || n[1] >= rows)
+                    continue;
+                auto& m = marked[(size_t) (n[1] * columns + n[0])];
+                if (m == 1)
+                {
+                    m = 2;
+                    pending.push_back (n[1] * columns + n[0]);
+                }
+            }
+        }
+        marks.push_back (juce::Rectangle<int>::leftTopRightBottom (left * markTile, top * markTile, right * markTile, bottom * markTile)
+                             .getIntersection (bounds));
+    }
+
+    shapes.marginMarks.clear();
+    for (const auto& box : marks)
+        shapes.marginMarks.emplace_back (box.getPosition(), backgroundImage.getClippedImage (box));
+}
+
+bool Graph::CurveLayerKey::operator== (const CurveLayerKey& other) const noexcept
+{
+    return curves == other.curves && drawn == other.drawn && dragging == other.dragging && opacity == other.opacity
+        && std::equal (std::begin (colours), std::end (colours), std::begin (other.colours));
+}
+
+Graph::CurveLayerKey Graph::curveLayerKey (float opacity) const
+{
+    const auto& theme = veskaroui::Theme::get (*this);
+    CurveLayerKey key;
+    key.curves = shapes.curvesGeneration;
+    for (int b = 0; b < numBands; ++b)
+        if (bandCache[b].enabled && processor.isBandVisible (b))
+            key.drawn |= 1 << b;
+    key.dragging = dragging;
+    key.opacity = opacity;
+    for (int ch = 0; ch < 3; ++ch)
+        key.colours[ch] = theme.getBandColour (ch).getARGB();
+    key.colours[3] = theme.accent.getARGB();
+    return key;
+}
+
+// The curves over the spectrum. A scene that stays as it was (the bands at rest while the
+// spectrum moves) is drawn once into an image and composited; one that changes at every paint
+// (a drag) is drawn directly, as building the image would only add to it. The image is a software
+// one at 1:1: other scales and other renderers draw directly.
+void Graph::paintCurveLayer (juce::Graphics& g, juce::Rectangle<float> plot, float opacity)
+{
+    const auto key = curveLayerKey (opacity);
+    auto& layer = curveLayer;
+    if (shapes.scale != 1.0f || dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) == nullptr)
+    {
+        layer.valid = false;
+        paintCurves (g, plot, opacity);
+        return;
+    }
+
+    if (! (layer.valid && layer.key == key))
+    {
+        layer.valid = false;
+        if (! (layer.painted == key))
+        {
+            layer.painted = key;
+            paintCurves (g, plot, opacity);
+            return;
+        }
+        renderCurveLayer (plot, opacity);
+        layer.key = key;
+        layer.valid = true;
+    }
+
+    g.setOpacity (1.0f); // images are drawn at the alpha of the current colour
+    for (const auto& [at, piece] : layer.pieces)
+        g.drawImageAt (piece, at.x, at.y);
+}
+
+// The boxes of pieceWidth x pieceHeight cells that hold a pixel that is not transparent: each row
+// of cells as runs, a run under a run of the same extent in the row above joined to it. The
+// buffers are kept by the caller, so a rebuild allocates nothing once they have grown.
+void Graph::findOpaqueBoxes (const juce::Image& image, OpaqueBoxes& out)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const int columns = (data.width + pieceWidth - 1) / pieceWidth;
+    auto& used = out.used;
+    auto& boxes = out.boxes;
+    auto& open = out.open; // the boxes that reach the bottom of the row of cells above
+    auto& next = out.next;
+    boxes.clear();
+    open.clear();
+    // Grown at once rather than step by step: a rebuild is also a paint.
+    boxes.reserve (64);
+    open.reserve ((size_t) columns);
+    next.reserve ((size_t) columns);
+
+    for (int top = 0; top < data.height; top += pieceHeight)
+    {
+        const int bottom = juce::jmin (top + pieceHeight, data.height);
+        used.assign ((size_t) columns, 0);
+        for (int y = top; y < bottom; ++y)
+        {
+            const auto* line = reinterpret_cast<const juce::uint32*> (data.getLinePointer (y));
+            for (int c = 0; c < columns; ++c)
+            {
+                juce::uint32 any = 0;
+                for (int x = c * pieceWidth; x < juce::jmin ((c + 1) * pieceWidth, data.width); ++x)
+                    any |= line[x];
+                used[(size_t) c] |= any != 0 ? 1 : 0;
+            }
+        }
+
+        next.clear();
+        for (int c = 0; c < columns;)
+        {
+            if (! used[(size_t) c])
+            {
+                ++c;
+                continue;
+            }
+            const int first = c;
+            while (c < columns && used[(size_t) c])
+                ++c;
+            const auto run = juce::Rectangle<int>::leftTopRightBottom (first * pieceWidth, top, juce::jmin (c * pieceWidth, data.width), bottom);
+            const auto same = std::find_if (open.begin(), open.end(), [&] (size_t i) {
+                return boxes[i].getX() == run.getX() && boxes[i].getWidth() == run.getWidth();
+            });
+            if (same != open.end())
+            {
+                boxes[*same].setBottom (bottom);
+                next.push_back (*same);
+            }
+            else
+            {
+                boxes.push_back (run);
+                next.push_back (boxes.size() - 1);
+            }
+        }
+        std::swap (open, next);
+    }
+}
+void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity)
+{
+    auto& layer = curveLayer;
+    const auto area = plot.toNearestInt();
+    if (layer.image.getWidth() != area.getWidth() || layer.image.getHeight() != area.getHeight())
+    {
+        layer.image = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true, juce::SoftwareImageType());
+    }
+    else
+    {
+        // Outside its pieces the image is transparent already.
+        const juce::Image::BitmapData data (layer.image, juce::Image::BitmapData::writeOnly);
+        for (const auto& box : layer.scratch.boxes)
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                std::fill_n (reinterpret_cast<juce::uint32*> (data.getPixelPointer (box.getX(), y)), box.getWidth(), 0u);
+    }
+
+    {
+        juce::Graphics g (layer.image);
+        g.setOrigin (-area.getPosition());
+        paintCurves (g, plot, opacity);
+    }
+
+    findOpaqueBoxes (layer.image, layer.scratch);
+    layer.pieces.clear();
+    layer.pieces.reserve (layer.scratch.boxes.size());
+    for (const auto& box : layer.scratch.boxes)
+        layer.pieces.emplace_back (box.getPosition() + area.getPosition(), layer.image.getClippedImage (box));
+}
+
+} // namespace orvektamlo
