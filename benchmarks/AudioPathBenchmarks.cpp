@@ -63,7 +63,7 @@ enum class Set { heavyStatic, heavyGliding, light };
 
 // Either the product's routine on one SIMD path, or the frozen baseline routine.
 template <bool baseline>
-void runRoutine (benchmark::State& state, Set set, int blockLength, SimdPath path)
+void runRoutine (benchmark::State& state, Set set, int blockLength, int channels, SimdPath path)
 {
     if (! baseline && ! orvektamlo::forceSimdPath (path))
     {
@@ -75,7 +75,7 @@ void runRoutine (benchmark::State& state, Set set, int blockLength, SimdPath pat
     auto ref = std::make_unique<BaselineAudioPath> (*p);
     ref->prepareToPlay (sampleRate);
     FrequencyMover mover (*p);
-    juce::AudioBuffer<float> buffer (2, blockLength);
+    juce::AudioBuffer<float> buffer (channels, blockLength);
     auto processBlock = [&] {
         if constexpr (baseline)
             ref->process (buffer, false);
@@ -101,7 +101,7 @@ void runRoutine (benchmark::State& state, Set set, int blockLength, SimdPath pat
         copyInputBlock (block++, buffer, blockLength);
         processBlock();
         benchmark::DoNotOptimize (buffer.getWritePointer (0));
-        benchmark::DoNotOptimize (buffer.getWritePointer (1));
+        benchmark::DoNotOptimize (buffer.getWritePointer (channels - 1));
         benchmark::ClobberMemory();
     }
     setFrameCounters (state, blockLength);
@@ -135,17 +135,19 @@ const char* cpuName (SimdPath path) { return path == SimdPath::avx512 ? "AVX-512
 
 void registerBenchmarks()
 {
-    struct Case { const char* name; Set set; int blockLength; };
+    // ns per frame: per stereo frame, per mono frame for the mono case.
+    struct Case { const char* name; Set set; int blockLength; int channels = 2; };
     static constexpr Case cases[] {
         { "static", Set::heavyStatic, blockSize },
         { "gliding", Set::heavyGliding, blockSize },
         { "static64", Set::heavyStatic, 64 },
         { "light", Set::light, blockSize },
+        { "mono", Set::heavyStatic, blockSize, 1 },
     };
 
     for (const auto& c : cases)
         benchmark::RegisterBenchmark ((std::string ("BM_Baseline/") + c.name).c_str(),
-                                      [c] (benchmark::State& s) { runRoutine<true> (s, c.set, c.blockLength, SimdPath::sse2); });
+                                      [c] (benchmark::State& s) { runRoutine<true> (s, c.set, c.blockLength, c.channels, SimdPath::sse2); });
 
     for (auto path : { SimdPath::sse2, SimdPath::avx2, SimdPath::avx512 })
     {
@@ -156,7 +158,7 @@ void registerBenchmarks()
         }
         for (const auto& c : cases)
             benchmark::RegisterBenchmark ((std::string ("BM_AudioPath/") + orvektamlo::simdPathName (path) + "/" + c.name).c_str(),
-                                          [c, path] (benchmark::State& s) { runRoutine<false> (s, c.set, c.blockLength, path); });
+                                          [c, path] (benchmark::State& s) { runRoutine<false> (s, c.set, c.blockLength, c.channels, path); });
     }
 
     benchmark::RegisterBenchmark ("BM_MinimalSvfCascade", runCascade<MinimalSvfCascade>);

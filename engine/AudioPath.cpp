@@ -379,13 +379,16 @@ void Processor::runBandOverSpan (BandState& st, const Span& span, double fs) noe
     });
 }
 
-// A stereo band whose whole output goes on to the next band: Stereo routing, switched fully on,
-// no crossfade, no first-order section. Its share of 1 makes the mix (1 - on) x + on y give y
-// exactly (y is -0 only when 0 x is -0 too), so a run of such bands is one cascade of sections.
-bool Processor::joinsWavefront (const BandState& st) noexcept
+// A band whose whole output goes on to the next band: switched fully on, no crossfade, no
+// first-order section, and filtering each channel on its own (Stereo routing; in a mono block
+// Mid routing too, which there filters the one channel the same way). Its share of 1 makes the
+// mix (1 - on) x + on y give y exactly (y is -0 only when 0 x is -0 too), so a run of such bands
+// is one cascade of sections.
+bool Processor::joinsWavefront (const BandState& st, bool mono) noexcept
 {
-    return st.current.channel == stereo && ! st.current.hasOnePole && ! st.crossfadeRamp.isSmoothing()
-        && ! st.enabledRamp.isSmoothing() && st.enabledRamp.getTargetValue() == 1.0;
+    const bool perChannel = st.current.channel == stereo || (mono && st.current.channel == mid);
+    return perChannel && ! st.current.hasOnePole && ! st.crossfadeRamp.isSmoothing() && ! st.enabledRamp.isSmoothing()
+        && st.enabledRamp.getTargetValue() == 1.0;
 }
 
 namespace
@@ -437,8 +440,10 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
         job.numSections = std::min (perJob, total - j * perJob);
         job.events = ws.events + j * perJob * eventsPerSection;
         job.numEvents = 0;
+        // A mono block runs its channel in both lanes: the right lane repeats the left one's
+        // arithmetic on the same values, so both store the same bits in the same places.
         job.inL = job.outL = ws.wetL;
-        job.inR = job.outR = ws.wetR;
+        job.inR = job.outR = span.mono ? ws.wetL : ws.wetR;
         job.n = span.length;
     }
 
@@ -467,7 +472,7 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
                 if (c == 0)
                 {
                     job.left[local] = &st.current.state[0][i].ic1;
-                    job.right[local] = &st.current.state[1][i].ic1;
+                    job.right[local] = &st.current.state[span.mono ? 0 : 1][i].ic1;
                     job.initial[local] = coefficients;
                 }
                 else
@@ -602,7 +607,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     const bool mono = nch < 2;
     bool inWavefront[numBands] {};
     for (int b = 0; b < numBands; ++b)
-        inWavefront[b] = ! mono && joinsWavefront (bandStates[b]);
+        inWavefront[b] = joinsWavefront (bandStates[b], mono);
 
     float* left = buffer.getWritePointer (0);
     float* right = mono ? nullptr : buffer.getWritePointer (1);

@@ -123,7 +123,7 @@ protected:
     bool advanceBandControls (BandState& state, int length, bool redesignDue, double fs) noexcept;
     void runBandOverChunk (BandState& state, Chunk& chunk, bool controlsDue, bool redesignDue, double fs) noexcept;
     void runBandOverSpan (BandState& state, const Span& span, double fs) noexcept;
-    static bool joinsWavefront (const BandState& state) noexcept;
+    static bool joinsWavefront (const BandState& state, bool mono) noexcept;
     void runWavefrontOverSpan (int firstBand, int endBand, const Span& span, double fs, SimdPath path) noexcept;
     void readSpanInput (const float* left, const float* right, const Span& span) noexcept;
     void fillGainMatch (const Span& span, bool gainMatchOn) noexcept;

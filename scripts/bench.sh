@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the throughput benchmarks in a build directory (default build/), runs them with
-# repetitions and prints ns per stereo frame, the realtime factor at 48 kHz on one core, the
-# audio path's speed-up on each SIMD path over the baseline routine (the block routine before the
-# wavefront cascade, kept in the benchmark), its ratio to the minimal cascade, and whether each
-# target is met. A path the CPU lacks is reported as skipped, never as met.
+# repetitions and prints ns per stereo frame (per mono frame for the mono rows), the realtime
+# factor at 48 kHz on one core, the audio path's speed-up on each SIMD path over the baseline
+# routine (the block routine before the wavefront cascade, kept in the benchmark), its ratio to
+# the minimal cascade, and whether each target is met. A path the CPU lacks is reported as
+# skipped, never as met.
 # Then the editor's costs per frame in the three size modes (tick, curve recompute, graph paint,
 # whole editor paint, allocations per paint) and whether the editor's targets are met.
 #   scripts/bench.sh [build-dir]
@@ -73,7 +74,7 @@ for key in sorted(k for k in ctx if k.startswith(("audio_path_fingerprint", "max
 print()
 
 paths = [("sse2", "SSE2"), ("avx2", "AVX2"), ("avx512", "AVX-512")]
-sets = ["static", "gliding", "static64", "light"]
+sets = ["static", "gliding", "static64", "light", "mono"]
 print(f"{'benchmark (median)':34s} {'ns/frame':>9s} {'cv %':>6s} {'x realtime':>11s}")
 rows = [f"BM_Baseline/{s}" for s in sets] + [f"BM_AudioPath/{p}/{s}" for p, _ in paths for s in sets]
 rows += ["BM_MinimalSvfCascade", "BM_MinimalSvfCascadeSse2", "BM_JuceBiquadCascade"]
@@ -102,6 +103,8 @@ for p, label in paths:
     li = ns("BM_Baseline/light") / ns(f"BM_AudioPath/{p}/light")
     # Not slower: within the benchmark's own noise of the baseline.
     checks.append((f"{label} light set (one Bell) not slower than the baseline ({li:.2f}x)", li >= 0.97))
+    mo = ns("BM_Baseline/mono") / ns(f"BM_AudioPath/{p}/mono")
+    checks.append((f"{label} heavy set in mono blocks not slower than the baseline ({mo:.2f}x)", mo >= 0.97))
 if "BM_AudioPath/sse2/static64" in stats:
     r64 = ns("BM_Baseline/static64") / ns("BM_AudioPath/sse2/static64")
     print(f"\nSSE2 static at 64-sample host blocks: {r64:.2f}x faster than the baseline routine")

@@ -79,6 +79,18 @@ float hostile (juce::Random& r, int ch, int n)
     }
 }
 
+void midAndSide (Processor& p)
+{
+    heavy (p);
+    setBandParams (p, 1, bell, 300.0f, 6.0f, 2.0f, 0, mid);
+    setBandParams (p, 3, highShelf, 4000.0f, -5.0f, 0.7f, 0, side);
+}
+
+void changeQ (Processor& p, int block)
+{
+    setParam (p, Processor::bandParameterId (2, "q"), 0.5f + 0.25f * (float) (block % 5));
+}
+
 // A block of noise, then silence long enough for every section to decay through the floor, with
 // stretches of float denormals (far below the floor as doubles) after the silence.
 float decayIntoSilence (juce::Random& r, int ch, int n)
@@ -104,14 +116,13 @@ const std::vector<Scenario>& scenarios()
           [] (Processor& p, int block) {
               setParam (p, Processor::bandParameterId (2, "gain"), (float) (block % 7) - 3.0f);
           } },
-        { "mid and side bands among stereo ones", 2, 48000.0, { 256, 17, 4096 }, 12,
-          [] (Processor& p) {
-              heavy (p);
-              setBandParams (p, 1, bell, 300.0f, 6.0f, 2.0f, 0, mid);
-              setBandParams (p, 3, highShelf, 4000.0f, -5.0f, 0.7f, 0, side);
-          },
+        { "mid and side bands among stereo ones", 2, 48000.0, { 256, 17, 4096 }, 12, midAndSide, changeQ },
+        { "mid and side bands in a mono block (mid filters the channel, side leaves it)", 1, 48000.0, { 256, 17, 4096 }, 12,
+          midAndSide,
           [] (Processor& p, int block) {
-              setParam (p, Processor::bandParameterId (2, "q"), 0.5f + 0.25f * (float) (block % 5));
+              changeQ (p, block);
+              if (block == 6)
+                  setParam (p, Processor::bandParameterId (1, "channel"), (float) side);
           } },
         { "type, channel and slope crossfades ending mid-block", 2, 48000.0, { 100, 333, 17 }, 40, heavy,
           [] (Processor& p, int block) {
