@@ -144,9 +144,10 @@ private:
         // At 1:1 the plot is filled in the colour the spectrum area gives it and the part above
         // the spectrum is cleared back: grid pixels fully under the area are recomposed in order.
         juce::Path spectrumAbove;
-        int spectrumTop = 0;
+        juce::RectangleList<int> plotAbove, plotUnder;
         juce::RectangleList<int> gridUnderSpectrum;
-        std::vector<float> spectrumLowest;
+        std::vector<float> spectrumLowest, spectrumHighest;
+        std::vector<int> stripTops, gridFullFrom, gridCellFrom;
         // Around the origin, drawn moved to each node or box.
         bool markersReady = false;
         juce::Path halo, body, ring, tag, infoBox, infoOutline;
@@ -200,7 +201,7 @@ private:
     bool spectrumUnderlaid() const;
     void prepareSpectrumUnderlay (juce::Rectangle<float> plot);
     static juce::Colour spectrumAreaColour (const veskaroui::Theme&);
-    void gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells) const;
+    void gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells);
     void paintSpectrum (juce::Graphics&, juce::Rectangle<float> plot);
     bool paintBands (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
     void paintCurves (juce::Graphics&, juce::Rectangle<float> plot, float opacity);

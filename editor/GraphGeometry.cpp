@@ -7,6 +7,7 @@
 #include "uikit/Theme.h"
 
 #include <cmath>
+#include <limits>
 
 namespace orvektamlo
 {
@@ -208,52 +209,54 @@ void Graph::drawGridLines (juce::Graphics& g) const
 // The grid pixels that lie wholly under the spectrum area: the lines' two half-covered columns
 // (or rows) wherever the area covers them completely. lineLowest holds, per plot column, the
 // spectrum line's lowest point; the rows from there down are inside.
-void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells) const
+void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells)
 {
     const auto plot = getPlotArea().toNearestInt();
     const int L = plot.getX(), B = plot.getBottom();
+    const int count = (int) lineLowest.size();
     // A line on the plot's edge has one of its columns outside; the clip hides that one.
     auto fullFrom = [&] (int column) {
         const int i = column - L;
-        return i >= 0 && i < (int) lineLowest.size() ? (int) std::ceil (lineLowest[(size_t) i]) : plot.getY();
+        return i >= 0 && i < count ? (int) std::ceil (lineLowest[(size_t) i]) : plot.getY();
     };
 
     // Kept apart without merging (the list would allocate): the rows skip the columns the
-    // vertical lines' cells already hold, so no pixel is shaded twice.
-    const int columnsAt = cells.getNumRectangles();
+    // vertical lines' cells already hold, so no pixel is shaded twice. Per plot column: the row
+    // the area covers wholly from, and the row a vertical line's cell starts at.
+    auto& fromRow = shapes.gridFullFrom;
+    auto& cellFrom = shapes.gridCellFrom;
+    fromRow.resize ((size_t) count);
+    cellFrom.assign ((size_t) count, std::numeric_limits<int>::max());
+    for (int i = 0; i < count; ++i)
+        fromRow[(size_t) i] = (int) std::ceil (lineLowest[(size_t) i]);
+
     for (const int f : gridFrequencies)
     {
         const int x = (int) frequencyToX ((float) f);
         const int top = juce::jmax (fullFrom (x - 1), fullFrom (x));
-        if (top < B)
-            cells.addWithoutMerging (juce::Rectangle<int> (x - 1, top, 2, B - top).getIntersection (plot));
+        const auto cell = juce::Rectangle<int> (x - 1, top, 2, B - top).getIntersection (plot);
+        if (top >= B || cell.isEmpty())
+            continue;
+        cells.addWithoutMerging (cell);
+        for (int c = cell.getX(); c < cell.getRight(); ++c)
+            cellFrom[(size_t) (c - L)] = cell.getY();
     }
-    const int columnsEnd = cells.getNumRectangles();
-    int column = columnsAt; // the first vertical cell not left of x; x only grows along a row
-    auto eligible = [&] (int x, int y) {
-        if (fullFrom (x) > y - 1)
-            return false;
-        while (column < columnsEnd && cells.getRectangle (column).getRight() <= x)
-            ++column;
-        const auto c = column < columnsEnd ? cells.getRectangle (column) : juce::Rectangle<int>();
-        return ! (x >= c.getX() && x < c.getRight() && c.getY() <= y);
-    };
 
     for (const int dB : gridLevels)
     {
         const int y = (int) dbToY ((float) dB);
-        column = columnsAt;
-        for (int x = L; x < plot.getRight();)
+        auto eligible = [&] (int i) { return fromRow[(size_t) i] <= y - 1 && cellFrom[(size_t) i] > y; };
+        for (int i = 0; i < count;)
         {
-            if (! eligible (x, y))
+            if (! eligible (i))
             {
-                ++x;
+                ++i;
                 continue;
             }
-            const int start = x;
-            while (x < plot.getRight() && eligible (x, y))
-                ++x;
-            cells.addWithoutMerging (juce::Rectangle<int> (start, y - 1, x - start, 2).getIntersection (plot));
+            const int start = i;
+            while (i < count && eligible (i))
+                ++i;
+            cells.addWithoutMerging (juce::Rectangle<int> (L + start, y - 1, i - start, 2).getIntersection (plot));
         }
     }
 }

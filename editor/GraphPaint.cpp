@@ -6,6 +6,7 @@
 #include "uikit/Theme.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -225,9 +226,9 @@ void Graph::paintPlotBackground (juce::Graphics& g, juce::Rectangle<int> plot)
     auto blended = plotColour.getPixelARGB();
     blended.blend (area.getPixelARGB());
     g.setColour (juce::Colour (blended.getRed(), blended.getGreen(), blended.getBlue()));
-    g.fillRect (plot.withTop (shapes.spectrumTop));
+    g.fillRectList (shapes.plotUnder);
     g.setColour (plotColour);
-    g.fillRect (plot.withBottom (shapes.spectrumTop));
+    g.fillRectList (shapes.plotAbove);
     g.fillPath (shapes.spectrumAbove);
     g.fillRectList (shapes.gridUnderSpectrum);
     drawGridLines (g);
@@ -316,26 +317,24 @@ void Graph::prepareShapes (float scale, juce::Rectangle<float> plot)
     }
 }
 
-// The outline above the spectrum line and, per plot column, the line's lowest point: the area
-// covers every row from there down wholly. Kept buffers: this runs at every analyzer step.
+// The outline above the spectrum line and, per plot column, the line's highest and lowest
+// points: the area covers every row below the lowest wholly, and none above the highest. Kept
+// buffers: this runs at every analyzer step.
 void Graph::prepareSpectrumUnderlay (juce::Rectangle<float> plot)
 {
     shapes.spectrumAbove.clear();
     shapes.gridUnderSpectrum.clear();
+    shapes.plotAbove.clear();
+    shapes.plotUnder.clear();
     if (spectrumPath.isEmpty())
         return;
 
-    // Above the line's highest point the plot is simply its own colour: the outline to clear
-    // back closes along that row, so those rows are filled once.
-    shapes.spectrumTop = juce::jmax ((int) plot.getY(), (int) std::floor (spectrumPath.getBounds().getY()));
-    shapes.spectrumAbove.addPath (spectrumPath);
-    shapes.spectrumAbove.lineTo (plot.getRight(), (float) shapes.spectrumTop);
-    shapes.spectrumAbove.lineTo (plot.getX(), (float) shapes.spectrumTop);
-    shapes.spectrumAbove.closeSubPath();
-
     const auto columns = plot.toNearestInt();
+    const auto count = (size_t) juce::jmax (0, columns.getWidth());
     auto& lowest = shapes.spectrumLowest;
-    lowest.assign ((size_t) juce::jmax (0, columns.getWidth()), plot.getY());
+    auto& highest = shapes.spectrumHighest;
+    lowest.assign (count, plot.getY());
+    highest.assign (count, std::numeric_limits<float>::max());
     juce::Point<float> from;
     bool first = true;
     for (juce::Path::Iterator it (spectrumPath); it.next();)
@@ -343,24 +342,67 @@ void Graph::prepareSpectrumUnderlay (juce::Rectangle<float> plot)
         const juce::Point<float> to (it.x1, it.y1);
         if (first)
             from = to;
-        first = false;
 
-        // The segment's lowest point within a column: one of its ends clipped to the column.
+        // The segment within a column is highest and lowest at its ends clipped to the column.
         auto yAt = [&] (float x) {
             if (to.x <= from.x)
-                return juce::jmax (from.y, to.y);
+                return from.y;
             const float t = juce::jlimit (0.0f, 1.0f, (x - from.x) / (to.x - from.x));
             return from.y + (to.y - from.y) * t;
         };
         const int c0 = juce::jmax (0, (int) std::floor (from.x) - columns.getX());
-        const int c1 = juce::jmin ((int) std::ceil (to.x) - columns.getX(), (int) lowest.size() - 1);
+        const int c1 = juce::jmin ((int) std::ceil (to.x) - columns.getX(), (int) count - 1);
         for (int c = c0; c <= c1; ++c)
         {
             const float left = (float) (c + columns.getX());
-            lowest[(size_t) c] = juce::jmax (lowest[(size_t) c], yAt (left), yAt (left + 1.0f));
+            const float a = yAt (left), b = yAt (left + 1.0f), ends = juce::jmax (from.y, to.y);
+            const float low = to.x <= from.x ? ends : juce::jmax (a, b);
+            const float high = to.x <= from.x ? juce::jmin (from.y, to.y) : juce::jmin (a, b);
+            lowest[(size_t) c] = juce::jmax (lowest[(size_t) c], low);
+            highest[(size_t) c] = juce::jmin (highest[(size_t) c], high);
         }
+        first = false;
         from = to;
     }
+
+    // In strips of a few columns, the rows above the line's highest point are simply the plot's
+    // colour and those from there down take the area's: the outline to clear back closes along
+    // the strips' tops (a staircase), so it covers only the rows the line crosses.
+    constexpr int strip = 16;
+    shapes.spectrumAbove.addPath (spectrumPath);
+    int runStart = columns.getX(), runTop = -1;
+    auto closeRun = [&] (int end) {
+        if (runTop < 0)
+            return;
+        shapes.plotAbove.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (runStart, columns.getY(), end, runTop));
+        shapes.plotUnder.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (runStart, runTop, end, columns.getBottom()));
+    };
+    auto& tops = shapes.stripTops;
+    tops.clear();
+    for (int x0 = columns.getX(); x0 < columns.getRight(); x0 += strip)
+    {
+        const int x1 = juce::jmin (x0 + strip, columns.getRight());
+        float high = plot.getBottom();
+        for (int x = x0; x < x1; ++x)
+            high = juce::jmin (high, highest[(size_t) (x - columns.getX())]);
+        const int top = juce::jlimit (columns.getY(), columns.getBottom(), (int) std::floor (high));
+        tops.push_back (top);
+        if (top != runTop)
+        {
+            closeRun (x0);
+            runStart = x0;
+            runTop = top;
+        }
+    }
+    closeRun (columns.getRight());
+
+    for (int i = (int) tops.size(); --i >= 0;)
+    {
+        const int x0 = columns.getX() + i * strip;
+        shapes.spectrumAbove.lineTo ((float) juce::jmin (x0 + strip, columns.getRight()), (float) tops[(size_t) i]);
+        shapes.spectrumAbove.lineTo ((float) x0, (float) tops[(size_t) i]);
+    }
+    shapes.spectrumAbove.closeSubPath();
 
     gridCellsUnder (lowest, shapes.gridUnderSpectrum);
 }
