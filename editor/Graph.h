@@ -211,10 +211,39 @@ private:
     static void findOpaqueBoxes (const juce::Image&, OpaqueBoxes&);
     void paintLegendAndStatus (juce::Graphics&);
     void paintNodes (juce::Graphics&, juce::Rectangle<float> plot);
+
+    // What a node looks like: where it is, its colours and which of its marks it has.
+    struct NodeLook
+    {
+        float x = 0.0f, y = 0.0f;
+        int channel = 0;
+        bool enabled = false, halo = false;
+        juce::Rectangle<float> tag;
+        juce::uint32 colours[6] {}; // band, panel, text, background, dim text, plot
+
+        bool operator== (const NodeLook&) const noexcept;
+    };
+
+    static constexpr int nodeMarks = 6;
+    struct NodeSprite
+    {
+        bool valid = false;
+        NodeLook look;
+        juce::Point<int> at[nodeMarks]; // where each slot goes on the graph
+        bool shown[nodeMarks] {};
+    };
+
+    NodeLook nodeLook (int band, juce::Rectangle<float> plot) const;
+    bool drawNodeMark (juce::Graphics&, int band, int mark, const NodeLook&) const;
+    static juce::Point<int> nodeMarkOrigin (int mark, const NodeLook&);
+    void renderNodeSprite (int band, const NodeLook&);
     void paintInfoBox (juce::Graphics&, juce::Rectangle<float> plot);
 
     Shapes shapes;
     CurveLayer curveLayer;
+    juce::Image nodeAtlas;
+    juce::Image nodeSlots[numBands][nodeMarks];
+    NodeSprite nodeSprites[numBands];
     const juce::Font plainFont, boldFont, infoFont;
 
     // Looked up once: the timer and every paint read them.

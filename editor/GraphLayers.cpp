@@ -266,4 +266,44 @@ void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity)
         layer.pieces.emplace_back (box.getPosition() + area.getPosition(), layer.image.getClippedImage (box));
 }
 
+// Each node's marks are drawn alone into slots of one image, at the same fraction of a pixel as
+// on the graph: composited one by one in the same order they give the pixels drawing them gives,
+// for a fraction of the cost (no paths flattened, no edge tables built, no glyphs laid out).
+// Slots are as large as the largest a mark can touch, made once with the image.
+void Graph::renderNodeSprite (int band, const NodeLook& look)
+{
+    constexpr int slotWidths[nodeMarks] { 33, 19, 20, 20, 29, 29 }, slotHeights[nodeMarks] { 33, 19, 20, 20, 19, 19 };
+    constexpr int rowHeight = 33;
+    if (! nodeAtlas.isValid())
+    {
+        int width = 0;
+        for (const int w : slotWidths)
+            width += w;
+        nodeAtlas = juce::Image (juce::Image::ARGB, width, rowHeight * numBands, true, juce::SoftwareImageType());
+        for (int b = 0; b < numBands; ++b)
+            for (int m = 0, x = 0; m < nodeMarks; x += slotWidths[m++])
+                nodeSlots[b][m] = nodeAtlas.getClippedImage ({ x, b * rowHeight, slotWidths[m], slotHeights[m] });
+    }
+
+    auto& sprite = nodeSprites[band];
+    {
+        const juce::Image::BitmapData data (nodeAtlas, 0, band * rowHeight, nodeAtlas.getWidth(), rowHeight, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < rowHeight; ++y)
+            std::fill_n (reinterpret_cast<juce::uint32*> (data.getLinePointer (y)), data.width, 0u);
+    }
+
+    juce::Graphics g (nodeAtlas);
+    for (int m = 0, x = 0; m < nodeMarks; x += slotWidths[m++])
+    {
+        const juce::Rectangle<int> slot (x, band * rowHeight, slotWidths[m], slotHeights[m]);
+        sprite.at[m] = nodeMarkOrigin (m, look);
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (slot);
+        g.setOrigin (slot.getPosition() - sprite.at[m]);
+        sprite.shown[m] = drawNodeMark (g, band, m, look);
+    }
+    sprite.look = look;
+    sprite.valid = true;
+}
+
 } // namespace orvektamlo

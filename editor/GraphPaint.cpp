@@ -5,7 +5,9 @@
 #include "uikit/Fonts.h"
 #include "uikit/Theme.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -498,46 +500,116 @@ void Graph::paintLegendAndStatus (juce::Graphics& g)
     g.drawText (status, juce::Rectangle<int> (194, 12, 260, 16), juce::Justification (33), true);
 }
 
-void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
+Graph::NodeLook Graph::nodeLook (int band, juce::Rectangle<float> plot) const
 {
     const auto& theme = veskaroui::Theme::get (*this);
-    const auto plotColour = theme.panel.darker (0.025f);
-    g.setFont (boldFont);
+    const auto s = processor.getBandSettings (band);
+    const auto node = getBandNodePosition (band);
+    NodeLook n;
+    n.x = node.x;
+    n.y = node.y;
+    n.channel = clampChannel (s.channel);
+    n.enabled = s.enabled;
+    n.halo = band == selectedBand || band == hoveredBand;
+    n.tag = { juce::jlimit (plot.getX(), juce::jmax (plot.getX(), plot.getRight() - 26.0f), n.x + 12.0f),
+              juce::jlimit (plot.getY(), juce::jmax (plot.getY(), plot.getBottom() - 16.0f), n.y - 8.0f),
+              26.0f, 16.0f };
+    const juce::Colour colours[] { theme.getBandColour (n.channel), theme.panel, theme.text, theme.background,
+                                   theme.textDim, theme.panel.darker (0.025f) };
+    for (size_t i = 0; i < std::size (colours); ++i)
+        n.colours[i] = colours[i].getARGB();
+    return n;
+}
+
+bool Graph::NodeLook::operator== (const NodeLook& other) const noexcept
+{
+    return x == other.x && y == other.y && channel == other.channel && enabled == other.enabled && halo == other.halo
+        && tag == other.tag && std::equal (std::begin (colours), std::end (colours), std::begin (other.colours));
+}
+
+// One of a node's marks, in the order they are drawn: halo, body, outline, number, channel tag
+// and its label. False when the node has no such mark.
+bool Graph::drawNodeMark (juce::Graphics& g, int band, int mark, const NodeLook& n) const
+{
+    const juce::Colour c (n.colours[0]), panel (n.colours[1]), text (n.colours[2]), background (n.colours[3]),
+        textDim (n.colours[4]), plotColour (n.colours[5]);
+    const auto at = juce::AffineTransform::translation (n.x, n.y);
+    const juce::Rectangle<float> body (n.x - 8.0f, n.y - 8.0f, 16.0f, 16.0f);
+
+    switch (mark)
+    {
+        case 0:
+            if (! n.halo)
+                return false;
+            g.setColour (c.withAlpha (0.15f));
+            g.fillPath (shapes.halo, at);
+            return true;
+        case 1:
+            g.setColour (n.enabled ? c : panel);
+            g.fillPath (shapes.body, at);
+            return true;
+        case 2:
+            g.setColour (n.enabled ? text : c.withAlpha (0.6f));
+            g.fillPath (shapes.ring, at);
+            return true;
+        case 3:
+            g.setFont (boldFont);
+            g.setColour (n.enabled ? background : textDim);
+            g.drawText (bandNumberLabels()[band], body.toType<int>(), juce::Justification (36), true);
+            return true;
+        case 4:
+            g.setColour (plotColour.withAlpha (0.95f));
+            g.fillPath (shapes.tag, juce::AffineTransform::translation (n.tag.getX(), n.tag.getY()));
+            return true;
+        default:
+            g.setFont (boldFont);
+            g.setColour (c.withAlpha (n.enabled ? 1.0f : 0.45f));
+            g.drawText (channelLabels()[n.channel], n.tag, juce::Justification::centred, true);
+            return true;
+    }
+}
+
+// Where a mark's slot lands on the graph: a pixel left of and above all it can touch, so that
+// the slot holds it whole.
+juce::Point<int> Graph::nodeMarkOrigin (int mark, const NodeLook& n)
+{
+    auto below = [] (float x, float y) { return juce::Point<int> ((int) std::floor (x) - 1, (int) std::floor (y) - 1); };
+    switch (mark)
+    {
+        case 0: return below (n.x - 15.0f, n.y - 15.0f);
+        case 1: return below (n.x - 8.0f, n.y - 8.0f);
+        case 2: return below (n.x - 8.5f, n.y - 8.5f);
+        case 3: return juce::Rectangle<float> (n.x - 8.0f, n.y - 8.0f, 16.0f, 16.0f).toType<int>().getPosition() - juce::Point<int> (2, 2);
+        default: return below (n.tag.getX(), n.tag.getY());
+    }
+}
+
+void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
+{
+    // The sprites are software images at 1:1; other scales and renderers draw directly.
+    const bool sprites = shapes.scale == 1.0f && dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
 
     for (int b = 0; b < numBands; ++b)
     {
         if (! processor.isBandVisible (b))
             continue;
 
-        const auto s = processor.getBandSettings (b);
-        const auto node = getBandNodePosition (b);
-        const float x = node.x, y = node.y;
-        const auto c = theme.getBandColour (clampChannel (s.channel));
-
-        const auto at = juce::AffineTransform::translation (x, y);
-
-        if (b == selectedBand || b == hoveredBand)
+        const auto n = nodeLook (b, plot);
+        if (! sprites)
         {
-            g.setColour (c.withAlpha (0.15f));
-            g.fillPath (shapes.halo, at);
+            for (int mark = 0; mark < nodeMarks; ++mark)
+                drawNodeMark (g, b, mark, n);
+            continue;
         }
 
-        const juce::Rectangle<float> body (x - 8.0f, y - 8.0f, 16.0f, 16.0f);
-        g.setColour (s.enabled ? c : theme.panel);
-        g.fillPath (shapes.body, at);
-        g.setColour (s.enabled ? theme.text : c.withAlpha (0.6f));
-        g.fillPath (shapes.ring, at);
+        auto& sprite = nodeSprites[b];
+        if (! (sprite.valid && sprite.look == n))
+            renderNodeSprite (b, n);
 
-        g.setColour (s.enabled ? theme.background : theme.textDim);
-        g.drawText (bandNumberLabels()[b], body.toType<int>(), juce::Justification (36), true);
-
-        const juce::Rectangle<float> tag (juce::jlimit (plot.getX(), juce::jmax (plot.getX(), plot.getRight() - 26.0f), x + 12.0f),
-                                          juce::jlimit (plot.getY(), juce::jmax (plot.getY(), plot.getBottom() - 16.0f), y - 8.0f),
-                                          26.0f, 16.0f);
-        g.setColour (plotColour.withAlpha (0.95f));
-        g.fillPath (shapes.tag, juce::AffineTransform::translation (tag.getX(), tag.getY()));
-        g.setColour (c.withAlpha (s.enabled ? 1.0f : 0.45f));
-        g.drawText (channelLabels()[clampChannel (s.channel)], tag, juce::Justification::centred, true);
+        g.setOpacity (1.0f); // images are drawn at the alpha of the current colour
+        for (int mark = 0; mark < nodeMarks; ++mark)
+            if (sprite.shown[mark])
+                g.drawImageAt (nodeSlots[b][mark], sprite.at[mark].x, sprite.at[mark].y);
     }
 }
 

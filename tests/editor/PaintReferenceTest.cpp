@@ -105,10 +105,10 @@ TEST_F (EditorTest, PaintsTheReferencePictureInEveryPaletteAndSize)
 }
 
 // From the second paint of an unchanged scene on, the curves are composited from what an earlier
-// paint drew. Whatever changes how they look must show at once: the kept scene, changed and
-// painted again (directly, then from the curves kept anew), matches a new scene with the same
-// change painted for the first time.
-TEST_F (EditorTest, CurvesKeptFromAnEarlierPaintFollowEveryChange)
+// paint drew, and the nodes from their marks drawn once. Whatever changes how they look must show
+// at once: the kept scene, changed and painted again (directly, then from what is kept anew),
+// matches a new scene with the same change painted for the first time.
+TEST_F (EditorTest, PartsKeptFromAnEarlierPaintFollowEveryChange)
 {
     using orvektamlo::Processor;
     struct Case
@@ -123,6 +123,11 @@ TEST_F (EditorTest, CurvesKeptFromAnEarlierPaintFollowEveryChange)
         { "a node dragged (focus mode)", [] (paintscene::Scene& s) { s.editor->graph.dragging = true; } },
         { "another palette", [] (paintscene::Scene& s) { s.editor->setTheme (3, false); } },
         { "another size", [] (paintscene::Scene& s) { s.editor->setSizeMode (2); } },
+        { "another band hovered", [] (paintscene::Scene& s) { s.editor->graph.hoveredBand = 3; } },
+        { "a band switched off", [] (paintscene::Scene& s) {
+              s.processor.setParameterValue (Processor::bandParameterId (4, "enabled"), 0.0f);
+              s.editor->graph.updateDisplay();
+          } },
         { "a band's gain", [] (paintscene::Scene& s) {
               s.processor.setParameterValue (Processor::bandParameterId (1, "gain"), 9.0f);
               s.editor->graph.updateDisplay();
