@@ -179,7 +179,7 @@ bool Processor::redesignIfMoved (BandState& st, double lf, double gain, double q
 
     if (st.needsRedesign || s.hz != st.lastDesigned.hz || s.gain != st.lastDesigned.gain || s.q != st.lastDesigned.q)
     {
-        st.current.design (s, fs, st.amplitude);
+        st.current.design (s, fs, st.amplitude, st.shapes);
         st.lastDesigned = s;
         st.needsRedesign = false;
         return true;
@@ -287,9 +287,10 @@ bool Processor::advanceBandControls (BandState& st, int len, bool redesignDue, d
     const double lf = st.logFrequencyRamp.getNextValue();
     const double gain = st.gainRamp.getNextValue();
     const double q = st.qRamp.getNextValue();
-    const bool redesigned = redesignDue && redesignIfMoved (st, lf, gain, q, fs);
 
     // No further check falls in this chunk: the ramps just move on (one at rest stays put).
+    // Stepped before the redesign, which needs only the first values: the serial chain of
+    // additions then runs beside the redesign's own (and the next band's) instead of after it.
     for (auto* ramp : { &st.logFrequencyRamp, &st.gainRamp, &st.qRamp })
     {
         if (ramp->isSmoothing())
@@ -300,7 +301,7 @@ bool Processor::advanceBandControls (BandState& st, int len, bool redesignDue, d
             *ramp = local;
         }
     }
-    return redesigned;
+    return redesignDue && redesignIfMoved (st, lf, gain, q, fs);
 }
 
 // One band over a whole chunk. Each band depends only on its own state and on the previous
@@ -452,7 +453,13 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
         controls[b] = SpanControls (bandStates[b]);
 
     span.forEachChunk ([&] (int c, int start, int len, bool redesignDue) {
-        int k = 0;
+        // Section k of the run is section `local` of job j (counted along, not divided out).
+        int j = 0, local = 0;
+        auto skip = [&] (int count) {
+            local += count;
+            for (; local >= perJob; local -= perJob)
+                ++j;
+        };
         for (int b = first; b < last; ++b)
         {
             auto& st = bandStates[b];
@@ -460,13 +467,12 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
             const bool redesigned = controls[b].due (redesignDue) && advanceBandControls (st, len, redesignDue, fs);
             if (c > 0 && ! redesigned)
             {
-                k += count;
+                skip (count);
                 continue;
             }
 
-            for (int i = 0; i < count; ++i, ++k)
+            for (int i = 0; i < count; ++i, skip (1))
             {
-                const int j = k / perJob, local = k % perJob;
                 auto& job = ws.jobs[j];
                 const auto coefficients = coefficientsOf (st.current.sections[i]);
                 if (c == 0)

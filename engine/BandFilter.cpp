@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -73,7 +74,9 @@ double amplitudeFor (double gainDb) noexcept
     return std::pow (10.0, gainDb / 40.0);
 }
 
-SvfSection designSection (int type, double g, double q, double A) noexcept
+// What a section takes from its type, Q and amplitude: k and the output mix. A glide in
+// frequency leaves all of it as it was.
+SvfSection shapeSection (int type, double q, double A) noexcept
 {
     if (! std::isfinite (q))
         q = 0.1;
@@ -85,11 +88,9 @@ SvfSection designSection (int type, double g, double q, double A) noexcept
     switch (type)
     {
         case lowShelf:
-            g /= std::sqrt (A);
             s.m0 = 1.0; s.m1 = k * (A - 1.0); s.m2 = A2 - 1.0;
             break;
         case highShelf:
-            g *= std::sqrt (A);
             s.m0 = A2; s.m1 = k * A * (1.0 - A); s.m2 = 1.0 - A2;
             break;
         case lowCut:
@@ -104,13 +105,28 @@ SvfSection designSection (int type, double g, double q, double A) noexcept
             s.m0 = 1.0; s.m1 = k * (A2 - 1.0); s.m2 = 0.0;
             break;
     }
+    s.k = k;
+    return s;
+}
+
+// The frequency's part of a shaped section: g (moved by the shelves) and the a coefficients.
+void tuneSection (SvfSection& s, int type, double g, double A) noexcept
+{
+    if (type == lowShelf)
+        g /= std::sqrt (A);
+    else if (type == highShelf)
+        g *= std::sqrt (A);
 
     s.g = g;
-    s.k = k;
-    s.a1 = 1.0 / (1.0 + g * (g + k));
+    s.a1 = 1.0 / (1.0 + g * (g + s.k));
     s.a2 = g * s.a1;
     s.a3 = g * s.a2;
-    return s;
+}
+
+template <typename T>
+bool sameBits (T a, T b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
 }
 } // namespace
 
@@ -122,7 +138,13 @@ double butterworthQ (int i, int n) noexcept
 void BandFilter::design (const BandSettings& s, double fs) noexcept
 {
     AmplitudeMemo memo;
-    design (s, fs, memo);
+    ShapeMemo shapes;
+    design (s, fs, memo, shapes);
+}
+
+bool BandFilter::ShapeMemo::holds (int type, int slope, float q, double A) const noexcept
+{
+    return valid && type == shapeType && slope == shapeSlope && sameBits (q, shapeQ) && sameBits (A, amplitude);
 }
 
 double BandFilter::AmplitudeMemo::of (float gainDb) noexcept
@@ -136,7 +158,7 @@ double BandFilter::AmplitudeMemo::of (float gainDb) noexcept
     return amplitude;
 }
 
-void BandFilter::design (const BandSettings& s, double fs, AmplitudeMemo& memo) noexcept
+void BandFilter::design (const BandSettings& s, double fs, AmplitudeMemo& memo, ShapeMemo& shapes) noexcept
 {
     channel = s.channel;
 
@@ -159,8 +181,22 @@ void BandFilter::design (const BandSettings& s, double fs, AmplitudeMemo& memo) 
     // The cuts ignore the gain, so they skip the power.
     const double A = cut ? 1.0 : memo.of (s.gain);
 
+    if (! shapes.holds (s.type, slope, s.q, A))
+    {
+        for (int i = 0; i < numSections; ++i)
+            shapes.sections[i] = shapeSection (s.type, sectionQ (s, i, numSections), A);
+        shapes.shapeType = s.type;
+        shapes.shapeSlope = slope;
+        shapes.shapeQ = s.q;
+        shapes.amplitude = A;
+        shapes.valid = true;
+    }
+
     for (int i = 0; i < numSections; ++i)
-        sections[i] = designSection (s.type, g, sectionQ (s, i, numSections), A);
+    {
+        sections[i] = shapes.sections[i];
+        tuneSection (sections[i], s.type, g, A);
+    }
 }
 
 namespace

@@ -55,7 +55,21 @@ struct BandFilter
 
         double of (float gainDb) noexcept;
     };
-    void design (const BandSettings& settings, double sampleRate, AmplitudeMemo& memo) noexcept;
+    // The sections' k and output mix for the last type, slope, Q and amplitude, kept while those
+    // stay: a glide in frequency then recomputes only g and the a coefficients. Same functions of
+    // the same values, so the same bits.
+    struct ShapeMemo
+    {
+        SvfSection sections[maxSections];
+        int shapeType = 0;
+        int shapeSlope = 0;
+        float shapeQ = 0.0f;
+        double amplitude = 0.0;
+        bool valid = false;
+
+        bool holds (int type, int slope, float q, double A) const noexcept;
+    };
+    void design (const BandSettings& settings, double sampleRate, AmplitudeMemo& memo, ShapeMemo& shapes) noexcept;
 
     // Runs one sample of channel 0 or 1 through the sections, advancing that channel's integrators.
     double processSample (double x, int ch) noexcept;

@@ -24,6 +24,7 @@ struct BandState
     bool needsInit = true;
     bool needsRedesign = true;
     BandFilter::AmplitudeMemo amplitude;
+    BandFilter::ShapeMemo shapes;
     // ln of the last target frequency, kept while the target stays.
     float loggedHz = 0.0f;
     double loggedLogFrequency = 0.0;
