@@ -280,17 +280,23 @@ struct Processor::SpanControls
     }
 };
 
-// The frequency, gain and Q ramps over one chunk, with the redesign check on its first sample.
-// Returns whether the band was redesigned.
-bool Processor::advanceBandControls (BandState& st, int len, bool redesignDue, double fs) noexcept
+namespace
 {
-    const double lf = st.logFrequencyRamp.getNextValue();
-    const double gain = st.gainRamp.getNextValue();
-    const double q = st.qRamp.getNextValue();
+// The frequency, gain and Q ramps' values on a chunk's first sample, where its redesign check falls.
+struct ChunkControls
+{
+    double lf = 0.0, gain = 0.0, q = 0.0;
+};
 
-    // No further check falls in this chunk: the ramps just move on (one at rest stays put).
-    // Stepped before the redesign, which needs only the first values: the serial chain of
-    // additions then runs beside the redesign's own (and the next band's) instead of after it.
+// Takes the first sample's values and steps the ramps over the rest of the chunk (no further check
+// falls in it; a ramp at rest stays put).
+ChunkControls stepControls (BandState& st, int len) noexcept
+{
+    ChunkControls v;
+    v.lf = st.logFrequencyRamp.getNextValue();
+    v.gain = st.gainRamp.getNextValue();
+    v.q = st.qRamp.getNextValue();
+
     for (auto* ramp : { &st.logFrequencyRamp, &st.gainRamp, &st.qRamp })
     {
         if (ramp->isSmoothing())
@@ -301,7 +307,16 @@ bool Processor::advanceBandControls (BandState& st, int len, bool redesignDue, d
             *ramp = local;
         }
     }
-    return redesignDue && redesignIfMoved (st, lf, gain, q, fs);
+    return v;
+}
+} // namespace
+
+// The frequency, gain and Q ramps over one chunk, with the redesign check on its first sample.
+// Returns whether the band was redesigned.
+bool Processor::advanceBandControls (BandState& st, int len, bool redesignDue, double fs) noexcept
+{
+    const auto v = stepControls (st, len);
+    return redesignDue && redesignIfMoved (st, v.lf, v.gain, v.q, fs);
 }
 
 // One band over a whole chunk. Each band depends only on its own state and on the previous
@@ -460,12 +475,22 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
             for (; local >= perJob; local -= perJob)
                 ++j;
         };
+        // In phases across the bands: every band's ramps, then every band's redesign, then the
+        // events. A redesign is a chain of dependent steps (exp, tan, divisions) and the bands'
+        // chains are independent: side by side they overlap instead of queueing.
+        ChunkControls values[numBands];
+        bool due[numBands] {}, redesigned[numBands] {};
+        for (int b = first; b < last; ++b)
+            if ((due[b] = controls[b].due (redesignDue)))
+                values[b] = stepControls (bandStates[b], len);
+        for (int b = first; b < last; ++b)
+            redesigned[b] = due[b] && redesignDue && redesignIfMoved (bandStates[b], values[b].lf, values[b].gain, values[b].q, fs);
+
         for (int b = first; b < last; ++b)
         {
             auto& st = bandStates[b];
             const int count = st.current.numSections;
-            const bool redesigned = controls[b].due (redesignDue) && advanceBandControls (st, len, redesignDue, fs);
-            if (c > 0 && ! redesigned)
+            if (c > 0 && ! redesigned[b])
             {
                 skip (count);
                 continue;
