@@ -14,8 +14,6 @@ struct Ops
     using V = __m256d;
     using M = __m256d;
     static constexpr int sectionsPerVector = 2;
-    // Throughput-bound: the guards stay in the step.
-    static constexpr bool defersGuards = false;
 
     static V add (V a, V b) noexcept { return _mm256_add_pd (a, b); }
     static V sub (V a, V b) noexcept { return _mm256_sub_pd (a, b); }
@@ -62,6 +60,45 @@ struct Ops
         s2 = masked ? _mm256_blendv_pd (s2, new2, active) : new2;
         return _mm256_and_pd (y, ok);
     }
+
+    // The guards' test beside the chain, on the bits as 64-bit integers: w = bits - bits(1e-30)
+    // (wrapping) has bits 59-62 clear exactly when bits(|v|) lies in [bits(1e-30), bits(1e-30)
+    // + 2^59), |v| from 1e-30 to about 3.4e8, inside the limit, whatever the sign; for +-0, a
+    // value below the floor, beyond 3.4e8, inf or NaN one of them is set. So the OR of every w
+    // with those bits clear means the guards would change nothing. Failing it only costs the
+    // exact guards.
+    static constexpr bool defersGuards = true;
+    using Check = __m256i;
+    static __m256i offsetBits (V v) noexcept
+    {
+        return _mm256_sub_epi64 (_mm256_castpd_si256 (v), _mm256_set1_epi64x ((long long) bitsOf (1.0e-30)));
+    }
+    static Check checkStart() noexcept { return _mm256_setzero_si256(); }
+    static Check checkAdd (Check c, V n1, V n2) noexcept
+    {
+        return _mm256_or_si256 (c, _mm256_or_si256 (offsetBits (n1), offsetBits (n2)));
+    }
+    static bool checkPasses (Check c) noexcept
+    {
+        return _mm256_testz_si256 (c, _mm256_set1_epi64x (0x7800000000000000LL)) != 0;
+    }
+    // The second test, after a failed first one, per lane (one channel of every other
+    // section): a lane passes when its integrators passed the first test or are all +0
+    // (silence, one channel of a source panned hard to one side), so only values the guards may
+    // change, or beyond 3.4e8, lead to the guards.
+    static constexpr bool hasSecondCheck = true;
+    static Check secondCheckAdd (Check c, V n1, V n2) noexcept
+    {
+        return _mm256_or_si256 (c, _mm256_castpd_si256 (_mm256_or_pd (n1, n2)));
+    }
+    static bool secondCheckPasses (Check first, Check bits) noexcept
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i inWindow = _mm256_cmpeq_epi64 (_mm256_and_si256 (first, _mm256_set1_epi64x (0x7800000000000000LL)), zero);
+        const __m256i passes = _mm256_or_si256 (inWindow, _mm256_cmpeq_epi64 (bits, zero));
+        return _mm256_movemask_pd (_mm256_castsi256_pd (passes)) == 0xf;
+    }
+    static constexpr unsigned long long bitsOf (double v) noexcept { return __builtin_bit_cast (unsigned long long, v); }
 
     template <int pos>
     static void storePair (V v, double* l, double* r) noexcept

@@ -70,6 +70,8 @@ struct Ops
     // "+0, or |v| >= 1e-30" is r - 1 >= 2 bits(1e-30) - 1 (+0 wraps to the top, -0 gives 0).
     // So the step passes when the largest r is low enough and the smallest r - 1 high enough.
     static constexpr bool defersGuards = true;
+    // +0 passes the first test already.
+    static constexpr bool hasSecondCheck = false;
     struct Check
     {
         __m512i high, low;

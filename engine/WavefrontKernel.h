@@ -127,11 +127,11 @@ struct Cascade
         }
     }
 
-    // A step with every section holding a sample, where it is bound by latency rather than
-    // throughput (four sections a register): the guards leave the dependency chain. The new
-    // values are taken as they are, and a test beside the chain says whether the guards would
-    // have changed any of them (an integrator beyond the limit, or below the floor and not +0
-    // already); only then are they applied, to the same values, so the result is the same.
+    // A step with every section holding a sample: the guards leave the step. The new values are
+    // taken as they are, and a test beside the chain, cheaper than the guards, says whether the
+    // guards could have changed any of them (an integrator beyond the limit, or below the floor
+    // and not +0 already); only then are they applied, to the same values, so the result is the
+    // same. The test may send values the guards leave alone that way too, never the reverse.
     void unguardedStep (V input) noexcept
     {
         auto check = Ops::checkStart();
@@ -144,6 +144,15 @@ struct Cascade
         }
         if (__builtin_expect (Ops::checkPasses (check), 1))
             return;
+        if constexpr (Ops::hasSecondCheck)
+        {
+            auto again = Ops::checkStart();
+#pragma GCC unroll 16
+            for (int g = 0; g < G; ++g)
+                again = Ops::secondCheckAdd (again, ic1[g], ic2[g]);
+            if (Ops::secondCheckPasses (check, again))
+                return;
+        }
 #pragma GCC unroll 16
         for (int g = 0; g < G; ++g)
             y[g] = Ops::template guard<false> (ic1[g], ic2[g], y[g], ic1[g], ic2[g], M {});

@@ -13,8 +13,6 @@ struct Ops
     using V = __m128d;
     using M = __m128d;
     static constexpr int sectionsPerVector = 1;
-    // Throughput-bound: the guards stay in the step.
-    static constexpr bool defersGuards = false;
 
     static V add (V a, V b) noexcept { return _mm_add_pd (a, b); }
     static V sub (V a, V b) noexcept { return _mm_sub_pd (a, b); }
@@ -49,6 +47,43 @@ struct Ops
         s2 = masked ? select (active, new2, s2) : new2;
         return _mm_and_pd (y, ok);
     }
+
+    // The guards' test beside the chain, as on AVX2 (see there): the OR of bits - bits(1e-30)
+    // over every integrator, with bits 59-62 clear, means each lies between 1e-30 and about 3.4e8
+    // in magnitude, so the guards would change nothing. Failing it only costs the exact guards.
+    static constexpr bool defersGuards = true;
+    using Check = __m128i;
+    static __m128i offsetBits (V v) noexcept
+    {
+        return _mm_sub_epi64 (_mm_castpd_si128 (v), _mm_set1_epi64x ((long long) bitsOf (1.0e-30)));
+    }
+    static Check checkStart() noexcept { return _mm_setzero_si128(); }
+    static Check checkAdd (Check c, V n1, V n2) noexcept
+    {
+        return _mm_or_si128 (c, _mm_or_si128 (offsetBits (n1), offsetBits (n2)));
+    }
+    static bool checkPasses (Check c) noexcept
+    {
+        const __m128i both = _mm_or_si128 (c, _mm_unpackhi_epi64 (c, c));
+        return ((unsigned long long) _mm_cvtsi128_si64 (both) & 0x7800000000000000ULL) == 0;
+    }
+    // The second test, after a failed first one, per channel (the left lanes, the right lanes):
+    // a channel passes when its integrators passed the first test or are all +0 (silence, one
+    // channel of a source panned hard to one side), so only values the guards may change, or
+    // beyond 3.4e8, lead to the guards.
+    static constexpr bool hasSecondCheck = true;
+    static Check secondCheckAdd (Check c, V n1, V n2) noexcept
+    {
+        return _mm_or_si128 (c, _mm_castpd_si128 (_mm_or_pd (n1, n2)));
+    }
+    static bool secondCheckPasses (Check first, Check bits) noexcept
+    {
+        auto lanePasses = [] (__m128i f, __m128i b) {
+            return ((unsigned long long) _mm_cvtsi128_si64 (f) & 0x7800000000000000ULL) == 0 || _mm_cvtsi128_si64 (b) == 0;
+        };
+        return lanePasses (first, bits) && lanePasses (_mm_unpackhi_epi64 (first, first), _mm_unpackhi_epi64 (bits, bits));
+    }
+    static constexpr unsigned long long bitsOf (double v) noexcept { return __builtin_bit_cast (unsigned long long, v); }
 
     template <int pos>
     static void storePair (V v, double* l, double* r) noexcept

@@ -161,6 +161,8 @@ const std::vector<Scenario>& scenarios()
         { "hostile input: zeros of both signs, denormals, non-finite and huge samples", 2, 48000.0, { 64, 511 }, 30, heavy,
           {}, hostile },
         { "hostile input, mono", 1, 48000.0, { 64, 511 }, 20, heavy, {}, hostile },
+        { "one channel silent beside noise (a source panned hard left)", 2, 48000.0, { 512, 33 }, 12, heavy, {},
+          [] (juce::Random& r, int ch, int n) { return ch == 0 ? noise (r, ch, n) : 0.0f; } },
         { "noise, then silence and float denormals: the integrators pass the floor mid-span", 2, 48000.0, { 512, 4096, 77 }, 40, heavy,
           {}, decayIntoSilence },
     };
@@ -258,42 +260,149 @@ struct KernelResult
     std::vector<double> left, right, states;
 };
 
-// One run of a kernel over sections that diverge past the limit (again and again: cleared, they
-// grow back), hold tiny values or stay in range, so the guards trip at steps in the middle of the
-// run, where every section holds a sample. (The floor mid-span is the decay scenario's.)
-KernelResult runTrippingSections (KernelRun run, int numSections, int n)
+// Sections whose integrators go where the guards act, in the middle of a run, where every
+// section holds a sample: diverging past the limit (again and again: cleared, they grow back),
+// holding tiny values, decaying from beyond 3.4e8 (where the guards change nothing, but the
+// wider kernels' quick test sends them to the exact guards), or staying in range.
+enum class SectionKind
 {
-    std::vector<double> states ((size_t) numSections * 4);
+    unstable,
+    tiny,
+    inRange,
+    inRangeLeftOnly, // the right channel's integrators +0
+    large,
+    negative // negative coefficients: -0 inputs then give -0 integrators, which the guards make +0
+};
+
+struct SectionSetup
+{
+    wavefront::Coefficients c;
+    double state[4]; // ic1, ic2 left, then right
+};
+
+SectionSetup sectionSetup (SectionKind kind, int k)
+{
+    const double s = 0.01 * (double) k;
+    switch (kind)
+    {
+        case SectionKind::unstable: return { { 0.9, 0.8, 0.7, 1.0, 0.5, 0.25 }, { s, s + 0.01, s + 0.02, s + 0.03 } };
+        case SectionKind::tiny: return { { 0.2, 0.1, 0.05, 0.0, 1.0, 1.0 }, { 1.0e-20, 2.0e-20, 3.0e-20, 4.0e-20 } };
+        case SectionKind::inRangeLeftOnly: return { { 0.6, 0.3, 0.15, 1.0, -0.5, 0.3 }, { s, s + 0.01, 0.0, 0.0 } };
+        case SectionKind::negative: return { { -0.5, 0.4, -0.3, 1.0, 0.5, -0.25 }, { 0.0, 0.0, 0.0, 0.0 } };
+        case SectionKind::large: return { { 0.02, 0.01, 0.001, 1.0, 0.1, 0.1 }, { 6.0e11, -2.0e9, -9.0e11, 4.0e8 } };
+        case SectionKind::inRange: break;
+    }
+    return { { 0.6, 0.3, 0.15, 1.0, -0.5, 0.3 }, { s, s + 0.01, s + 0.02, s + 0.03 } };
+}
+
+struct TrippingCase
+{
+    const char* name;
+    std::vector<SectionKind> kinds; // cycled over the sections
+    std::function<double (juce::Random&, int j)> left, right;
+};
+
+double noiseSample (juce::Random& r) { return 2.0 * r.nextDouble() - 1.0; }
+
+const std::vector<TrippingCase>& trippingCases()
+{
+    using K = SectionKind;
+    static const std::vector<TrippingCase> all {
+        { "diverging, tiny and ringing sections; zeros of both signs and tiny input",
+          { K::unstable, K::tiny, K::inRange },
+          [] (juce::Random& r, int j) { return j % 50 < 25 ? 0.0 : noiseSample (r); },
+          [] (juce::Random& r, int j) { return j % 70 < 40 ? -0.0 : 1.0e-29 * noiseSample (r); } },
+        { "one channel silent (its integrators +0) beside a ringing one",
+          { K::inRangeLeftOnly, K::inRangeLeftOnly, K::tiny },
+          [] (juce::Random& r, int) { return noiseSample (r); },
+          [] (juce::Random&, int) { return 0.0; } },
+        { "negative coefficients on -0 input: -0 integrators, made +0 by the guards",
+          { K::negative, K::inRange },
+          [] (juce::Random& r, int) { return noiseSample (r); },
+          [] (juce::Random&, int) { return -0.0; } },
+        { "integrators decaying from beyond 3.4e8, within the limit",
+          { K::large, K::inRange },
+          [] (juce::Random& r, int) { return noiseSample (r); },
+          [] (juce::Random& r, int j) { return j % 90 < 30 ? 0.0 : noiseSample (r); } },
+    };
+    return all;
+}
+
+wavefront::Job trippingJob (const TrippingCase& c, int numSections, std::vector<double>& states)
+{
+    states.assign ((size_t) numSections * 4, 0.0);
     wavefront::Job job;
     job.numSections = numSections;
     for (int k = 0; k < numSections; ++k)
     {
+        const auto setup = sectionSetup (c.kinds[(size_t) k % c.kinds.size()], k);
         job.left[k] = &states[(size_t) k * 4];
         job.right[k] = &states[(size_t) k * 4 + 2];
-        switch (k % 3)
-        {
-            case 0: job.initial[k] = { 0.9, 0.8, 0.7, 1.0, 0.5, 0.25 }; break; // unstable
-            case 1: job.initial[k] = { 0.2, 0.1, 0.05, 0.0, 1.0, 1.0 }; break;
-            default: job.initial[k] = { 0.6, 0.3, 0.15, 1.0, -0.5, 0.3 }; break;
-        }
-        for (int i = 0; i < 4; ++i)
-            states[(size_t) k * 4 + (size_t) i] = k % 3 == 1 ? 1.0e-20 * (double) (i + 1) : 0.01 * (double) (k + i);
+        job.initial[k] = setup.c;
+        std::memcpy (job.left[k], setup.state, sizeof (setup.state));
     }
-    std::vector<double> inL ((size_t) n), inR ((size_t) n);
+    return job;
+}
+
+KernelResult trippingInput (const TrippingCase& c, int n)
+{
+    KernelResult in { std::vector<double> ((size_t) n), std::vector<double> ((size_t) n), {} };
     juce::Random random (0x51ab);
     for (int j = 0; j < n; ++j)
     {
-        inL[(size_t) j] = j % 50 < 25 ? 0.0 : 2.0 * random.nextDouble() - 1.0;
-        inR[(size_t) j] = j % 70 < 40 ? -0.0 : 1.0e-29 * (2.0 * random.nextDouble() - 1.0);
+        in.left[(size_t) j] = c.left (random, j);
+        in.right[(size_t) j] = c.right (random, j);
     }
+    return in;
+}
+
+KernelResult runTrippingKernel (KernelRun run, const TrippingCase& c, int numSections, int n)
+{
+    const auto in = trippingInput (c, n);
     KernelResult result { std::vector<double> ((size_t) n), std::vector<double> ((size_t) n), {} };
-    job.inL = inL.data();
-    job.inR = inR.data();
+    auto job = trippingJob (c, numSections, result.states);
+    job.inL = in.left.data();
+    job.inR = in.right.data();
     job.outL = result.left.data();
     job.outR = result.right.data();
     job.n = n;
     run (job);
-    result.states = states;
+    return result;
+}
+
+// The same sections as one-section band filters, sample after sample and section after
+// section: the band filter's own arithmetic and guards, applied at every sample.
+KernelResult runTrippingOneByOne (const TrippingCase& c, int numSections, int n)
+{
+    auto result = trippingInput (c, n);
+    auto job = trippingJob (c, numSections, result.states);
+    std::vector<BandFilter> filters ((size_t) numSections);
+    for (int k = 0; k < numSections; ++k)
+    {
+        auto& f = filters[(size_t) k];
+        const auto& co = job.initial[k];
+        f.numSections = 1;
+        f.sections[0].a1 = co.a1;
+        f.sections[0].a2 = co.a2;
+        f.sections[0].a3 = co.a3;
+        f.sections[0].m0 = co.m0;
+        f.sections[0].m1 = co.m1;
+        f.sections[0].m2 = co.m2;
+        f.state[0][0] = { job.left[k][0], job.left[k][1] };
+        f.state[1][0] = { job.right[k][0], job.right[k][1] };
+    }
+    for (int j = 0; j < n; ++j)
+        for (auto& f : filters)
+        {
+            result.left[(size_t) j] = f.processSample (result.left[(size_t) j], 0);
+            result.right[(size_t) j] = f.processSample (result.right[(size_t) j], 1);
+        }
+    for (int k = 0; k < numSections; ++k)
+    {
+        const auto& f = filters[(size_t) k];
+        const double s[4] { f.state[0][0].ic1, f.state[0][0].ic2, f.state[1][0].ic1, f.state[1][0].ic2 };
+        std::memcpy (&result.states[(size_t) k * 4], s, sizeof (s));
+    }
     return result;
 }
 
@@ -303,20 +412,22 @@ bool sameBits (const std::vector<double>& a, const std::vector<double>& b)
 }
 } // namespace
 
-// The SSE2 kernel applies the guards in every step; the wider ones must give its bits where the
-// guards change values in the middle of a run.
-TEST_P (EveryPath, GuardsTrippingMidRunGiveTheBitsOfTheSse2Kernel)
+// Each kernel tests beside the chain whether the guards would act and applies them only then;
+// where they do act in the middle of a run, the result must be that of the guards applied at
+// every sample.
+TEST_P (EveryPath, GuardsActingMidRunGiveTheBitsOfTheSectionsOneByOne)
 {
     const KernelRun run = GetParam() == SimdPath::avx512 ? wavefront::runAvx512
                           : GetParam() == SimdPath::avx2 ? wavefront::runAvx2
                                                          : wavefront::runSse2;
-    for (int sections : { 1, 4, 5, 12, 16 })
-    {
-        SCOPED_TRACE (testing::Message() << sections << " sections");
-        const auto expected = runTrippingSections (wavefront::runSse2, sections, 400);
-        const auto got = runTrippingSections (run, sections, 400);
-        EXPECT_TRUE (sameBits (got.left, expected.left));
-        EXPECT_TRUE (sameBits (got.right, expected.right));
-        EXPECT_TRUE (sameBits (got.states, expected.states));
-    }
+    for (const auto& c : trippingCases())
+        for (int sections : { 1, 4, 5, 12, 16 })
+        {
+            SCOPED_TRACE (testing::Message() << c.name << ", " << sections << " sections");
+            const auto expected = runTrippingOneByOne (c, sections, 400);
+            const auto got = runTrippingKernel (run, c, sections, 400);
+            EXPECT_TRUE (sameBits (got.left, expected.left));
+            EXPECT_TRUE (sameBits (got.right, expected.right));
+            EXPECT_TRUE (sameBits (got.states, expected.states));
+        }
 }
