@@ -67,10 +67,10 @@ struct Ops
         const __m128i both = _mm_or_si128 (c, _mm_unpackhi_epi64 (c, c));
         return ((unsigned long long) _mm_cvtsi128_si64 (both) & 0x7800000000000000ULL) == 0;
     }
-    // The second test, after a failed first one, per channel (the left lanes, the right lanes):
-    // a channel passes when its integrators passed the first test or are all +0 (silence, one
-    // channel of a source panned hard to one side), so only values the guards may change, or
-    // beyond 3.4e8, lead to the guards.
+    // The second test, after a failed first one, per channel (the low lane gathers the left
+    // integrators, the high lane the right): a channel passes when its integrators passed the
+    // first test or are all +0 (silence, one channel of a source panned hard to one side), so
+    // only values the guards may change, or beyond 3.4e8, lead to the guards.
     static constexpr bool hasSecondCheck = true;
     static Check secondCheckAdd (Check c, V n1, V n2) noexcept
     {
