@@ -205,6 +205,8 @@ private:
     void paintSpectrum (juce::Graphics&, juce::Rectangle<float> plot);
     bool paintBands (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
     void paintCurves (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
+    // Whether this paint can composite kept images: software images at 1:1 only.
+    bool composites (juce::Graphics&) const;
     void paintCurveLayer (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
     CurveLayerKey curveLayerKey (float opacity) const;
     void renderCurveLayer (juce::Rectangle<float> plot, float opacity);

@@ -22,7 +22,6 @@ bool anyDiffers (const juce::Image::BitmapData& data, juce::Rectangle<int> area,
                 return true;
     return false;
 }
-
 } // namespace
 
 // Copying the margins from the RGB image costs several times filling them: outside the boxes
@@ -139,6 +138,11 @@ Graph::CurveLayerKey Graph::curveLayerKey (float opacity) const
     return key;
 }
 
+bool Graph::composites (juce::Graphics& g) const
+{
+    return shapes.scale == 1.0f && dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
+}
+
 // The curves over the spectrum. A scene that stays as it was (the bands at rest while the
 // spectrum moves) is drawn once into an image and composited; one that changes at every paint
 // (a drag) is drawn directly, as building the image would only add to it. The image is a software
@@ -147,7 +151,7 @@ void Graph::paintCurveLayer (juce::Graphics& g, juce::Rectangle<float> plot, flo
 {
     const auto key = curveLayerKey (opacity);
     auto& layer = curveLayer;
-    if (shapes.scale != 1.0f || dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) == nullptr)
+    if (! composites (g))
     {
         layer.valid = false;
         paintCurves (g, plot, opacity);
@@ -236,6 +240,7 @@ void Graph::findOpaqueBoxes (const juce::Image& image, OpaqueBoxes& out)
         std::swap (open, next);
     }
 }
+
 void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity)
 {
     auto& layer = curveLayer;

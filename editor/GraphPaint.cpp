@@ -587,7 +587,7 @@ juce::Point<int> Graph::nodeMarkOrigin (int mark, const NodeLook& n)
 void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
 {
     // The sprites are software images at 1:1; other scales and renderers draw directly.
-    const bool sprites = shapes.scale == 1.0f && dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
+    const bool sprites = composites (g);
 
     for (int b = 0; b < numBands; ++b)
     {

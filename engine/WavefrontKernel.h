@@ -146,6 +146,7 @@ struct Cascade
             return;
         if constexpr (Ops::hasSecondCheck)
         {
+            // The OR of the integrators' bits starts from checkStart's zero bits.
             auto again = Ops::checkStart();
 #pragma GCC unroll 16
             for (int g = 0; g < G; ++g)
