@@ -1,7 +1,7 @@
 #include "editor/BandCard.h"
 
 #include "engine/Processor.h"
-#include "engine/SafeXml.h"
+#include "safeio/NumberText.h"
 #include "uikit/Fonts.h"
 #include "uikit/Theme.h"
 
@@ -22,7 +22,7 @@ juce::String BandCard::frequencyToText (double hz)
 
 double BandCard::textToFrequency (const juce::String& text)
 {
-    const auto value = readNumberText (text);
+    const auto value = safeio::readNumberText (text);
     return text.containsIgnoreCase ("k") ? value * 1000.0 : value;
 }
 

@@ -3,7 +3,6 @@
 #include "editor/EditorServices.h"
 #include "engine/PresetRules.h"
 #include "engine/Processor.h"
-#include "engine/SafeXml.h"
 
 #include <algorithm>
 
@@ -36,23 +35,10 @@ juce::Array<juce::File> gatherUserFiles (const juce::File& userFolder)
     return files;
 }
 
-// Parsed from memory after the same checks as a preset load.
-std::unique_ptr<juce::XmlElement> parseListedFile (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    if (! file.loadFileAsData (data) || data.getSize() > (size_t) maxPresetFileBytes)
-        return {};
-
-    return parseOutsideXml (data.getData(), data.getSize());
-}
-
 // The name a user file is listed under, or nothing when the file cannot be a preset.
 bool readListedName (const juce::File& file, juce::String& name)
 {
-    if (file.getSize() > maxPresetFileBytes)
-        return false;
-
-    const auto xml = parseListedFile (file);
+    const auto xml = readPresetFileXml (file);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("ORVEK_TAMLO_PRESET"))
         return false;
 

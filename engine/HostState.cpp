@@ -1,13 +1,22 @@
 #include "Processor.h"
-#include "SafeXml.h"
+#include "PresetRules.h"
+
+#include "safeio/NumberText.h"
+#include "safeio/SafeXml.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace orvektamlo
 {
 namespace
 {
 const juce::Identifier editionId ("edition");
+
+// Our states are a few kilobytes: a root with about twenty attributes and one child per parameter.
+// The caps leave ample room and keep a hostile chunk's parse and restore short.
+constexpr size_t maxStateTextBytes = 256 * 1024;
+constexpr safeio::XmlLimits stateLimits { 8, 1024, 64 };
 
 struct EditorSetting
 {
@@ -22,13 +31,13 @@ constexpr EditorSetting selectedSetting { "editorSelected", 2, 0, numBands - 1 }
 // Attributes from XML are texts; the framework's own conversion of them negates INT_MIN.
 int restoredInt (const juce::ValueTree& state, const EditorSetting& s)
 {
-    const auto value = state.hasProperty (s.id) ? readIntText (state.getProperty (s.id).toString()) : s.defaultValue;
+    const auto value = state.hasProperty (s.id) ? safeio::readIntText (state.getProperty (s.id).toString()) : s.defaultValue;
     return juce::jlimit (s.minimum, s.maximum, value);
 }
 
 bool restoredBool (const juce::ValueTree& state, const juce::Identifier& id, bool defaultValue)
 {
-    return state.hasProperty (id) ? readBoolText (state.getProperty (id).toString()) : defaultValue;
+    return state.hasProperty (id) ? safeio::readBoolText (state.getProperty (id).toString()) : defaultValue;
 }
 
 // ValueTree::fromXml decodes an attribute named "base64:..." as binary data sized by the number
@@ -80,7 +89,7 @@ void Processor::restoreParameters (const juce::ValueTree& state)
         const auto id = child.getProperty ("id").toString();
         const auto valueText = child.getProperty ("value").toString();
         auto* p = parameters.getParameter (id);
-        if (p == nullptr || ! isSafeNumberText (valueText))
+        if (p == nullptr || ! safeio::isSafeNumberText (valueText))
             continue;
 
         const float value = child.hasProperty ("value") ? valueText.getFloatValue() : 0.0f;
@@ -112,7 +121,16 @@ std::unique_ptr<juce::XmlElement> Processor::readStateXml (const void* data, int
     if (stated <= 0)
         return {};
 
-    auto xml = parseOutsideXml (static_cast<const char*> (data) + 8, (size_t) juce::jmin (sizeInBytes - 8, stated));
+    // As the framework's reader does, the text ends at the given length or at its first zero byte
+    // (the terminator that follows it), whichever comes first.
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto available = (size_t) juce::jmin (sizeInBytes - 8, stated);
+    const auto* terminator = static_cast<const char*> (std::memchr (text, 0, available));
+    const auto length = terminator != nullptr ? (size_t) (terminator - text) : available;
+    if (length > maxStateTextBytes)
+        return {};
+
+    auto xml = safeio::parseOutsideXml (text, length, stateLimits);
     if (xml == nullptr || ! holdsOnlyPlainAttributes (*xml))
         return {};
     return xml;
@@ -140,7 +158,9 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     analyzerTilt = restoredBool (state, "analyzerTilt", false);
 
     // Copied as saved: the signature tells whether the restored settings still match the preset.
-    parameters.state.setProperty ("presetName", state.getProperty ("presetName", "Custom").toString(), nullptr);
+    // The name is cut to the length a preset file's name is, so no chunk can make it longer.
+    parameters.state.setProperty ("presetName", state.getProperty ("presetName", "Custom").toString()
+                                                    .substring (0, maxPresetNameLength), nullptr);
     parameters.state.setProperty ("presetSignature", state.getProperty ("presetSignature", "").toString(), nullptr);
 
     // Without this flush the parameter tree's timer would later record the restored values as

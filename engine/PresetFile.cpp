@@ -1,7 +1,10 @@
 #include "Processor.h"
 #include "PresetRules.h"
-#include "SafeXml.h"
-#include "uikit/SafeFileWriter.h"
+
+#include "safeio/NumberText.h"
+#include "safeio/OutsideFile.h"
+#include "safeio/SafeFileWriter.h"
+#include "safeio/SafeXml.h"
 
 #include <cmath>
 
@@ -46,7 +49,7 @@ bool readBand (const juce::XmlElement& e, PresetBand& band)
 bool readPreset (const juce::XmlElement& root, PresetBand (&bands)[numBands], double& output)
 {
     const auto version = root.getStringAttribute ("version");
-    if (! root.getTagName().equalsIgnoreCase (presetTag) || ! isSafeNumberText (version) || version.getIntValue() != 1)
+    if (! root.getTagName().equalsIgnoreCase (presetTag) || ! safeio::isSafeNumberText (version) || version.getIntValue() != 1)
         return false;
     if (root.getNumChildElements() != numBands || ! attributeInRange (root, "output", -18.0, 18.0))
         return false;
@@ -56,7 +59,7 @@ bool readPreset (const juce::XmlElement& root, PresetBand (&bands)[numBands], do
     {
         const auto& child = *root.getChildElement (i);
         const auto slotText = child.getStringAttribute ("slot");
-        const int slot = child.hasAttribute ("slot") && isSafeNumberText (slotText) ? slotText.getIntValue() : -1;
+        const int slot = child.hasAttribute ("slot") && safeio::isSafeNumberText (slotText) ? slotText.getIntValue() : -1;
         if (slot < 0 || slot >= numBands || ! child.getTagName().equalsIgnoreCase ("BAND") || seen[slot])
             return false;
         seen[slot] = true;
@@ -68,36 +71,28 @@ bool readPreset (const juce::XmlElement& root, PresetBand (&bands)[numBands], do
     return true;
 }
 
-// Reads at most one byte past the limit, so an oversized file is refused without being parsed.
-std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::File& file)
-{
-    if (file.getSize() > maxPresetFileBytes)
-        return {};
-
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock data;
-    if (in.readIntoMemoryBlock (data, maxPresetFileBytes + 1) > (size_t) maxPresetFileBytes)
-        return {};
-
-    return parseOutsideXml (data.getData(), data.getSize());
-}
-
 // CRLF line ends; a failed or short write keeps the old file.
 bool writeTextSafely (const juce::File& target, const juce::String& text)
 {
     juce::MemoryOutputStream bytes;
     bytes.writeText (text, false, false, "\r\n");
-    return veskaroui::replaceFileContent (target, bytes.getData(), bytes.getDataSize(), true);
+    return safeio::replaceFileContent (target, bytes.getData(), bytes.getDataSize(), true);
 }
 } // namespace
+
+std::unique_ptr<juce::XmlElement> readPresetFileXml (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! safeio::readRegularFile (file, (size_t) maxPresetFileBytes, data))
+        return {};
+
+    return safeio::parseOutsideXml (data.getData(), data.getSize());
+}
 
 bool attributeInRange (const juce::XmlElement& element, juce::StringRef name, double minimum, double maximum)
 {
     const auto text = element.getStringAttribute (name);
-    if (! element.hasAttribute (name) || ! isSafeNumberText (text))
+    if (! element.hasAttribute (name) || ! safeio::isSafeNumberText (text))
         return false;
 
     const double v = text.getDoubleValue();
@@ -161,7 +156,7 @@ bool Processor::savePresetFile (const juce::File& file, const juce::String& name
 
 bool Processor::loadPresetFile (const juce::File& file)
 {
-    const auto root = parsePresetFile (file);
+    const auto root = readPresetFileXml (file);
     PresetBand bands[numBands];
     double output = 0.0;
 

@@ -17,6 +17,10 @@ juce::String presetNameForWriting (const juce::String& name);
 // The name a loaded preset takes: the "name" attribute when present, else the file name up to its last ".".
 juce::String presetNameForReading (const juce::XmlElement& root, const juce::File& file);
 
+// A preset file's markup, read and checked as outside text (only a regular file, at most
+// maxPresetFileBytes), or nothing.
+std::unique_ptr<juce::XmlElement> readPresetFileXml (const juce::File& file);
+
 inline constexpr juce::int64 maxPresetFileBytes = 65536;
 inline constexpr int maxPresetNameLength = 80;
 

@@ -1,5 +1,5 @@
 #include "Processor.h"
-#include "SafeXml.h"
+#include "safeio/NumberText.h"
 
 #include <cmath>
 
@@ -18,7 +18,7 @@ juce::ParameterID pid (const juce::String& id) { return { id, 1 }; }
 juce::AudioParameterFloatAttributes floatTexts()
 {
     return juce::AudioParameterFloatAttributes().withValueFromStringFunction (
-        [] (const juce::String& text) { return (float) readNumberText (text); });
+        [] (const juce::String& text) { return (float) safeio::readNumberText (text); });
 }
 
 juce::AudioParameterBoolAttributes boolTexts()
@@ -29,7 +29,7 @@ juce::AudioParameterBoolAttributes boolTexts()
             return true;
         if (word == "off" || word == "no" || word == "false")
             return false;
-        return readIntText (text) != 0;
+        return safeio::readIntText (text) != 0;
     });
 }
 

@@ -7,8 +7,6 @@ target_sources(VeskaroEqTamlo PRIVATE
     engine/FactoryPresets.cpp
     engine/PresetFile.cpp
     engine/HostState.cpp
-    engine/SafeXml.cpp
-    engine/SafeJson.cpp
     engine/SpanRows.cpp)
 
 # The wavefront kernels, one file per instruction set, chosen at run time. None may contract

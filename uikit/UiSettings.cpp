@@ -2,7 +2,9 @@
 
 #include "uikit/PreferencesFolder.h"
 
-#include "engine/SafeXml.h"
+#include "safeio/NumberText.h"
+#include "safeio/OutsideFile.h"
+#include "safeio/SafeXml.h"
 
 #include <cstring>
 
@@ -13,7 +15,7 @@ namespace
 constexpr const char* themeKey = "theme";
 
 // The file holds one short element; anything much larger is not ours.
-constexpr juce::int64 maxFileBytes = 65536;
+constexpr size_t maxFileBytes = 65536;
 
 bool startsWithMarkup (const juce::MemoryBlock& bytes)
 {
@@ -26,16 +28,33 @@ bool startsWithMarkup (const juce::MemoryBlock& bytes)
     return p < end && *p == '<';
 }
 
+// What the properties file writes: <PROPERTIES> holding <VALUE name=".." val=".."/> elements
+// and nothing else. (A VALUE with content is how it stores a value that is itself XML, which we
+// never write; reading one back makes the framework re-serialise it, and a text element there
+// crashes its writer.)
+bool hasTheShapeWeWrite (const juce::XmlElement& root)
+{
+    if (root.getTagName() != "PROPERTIES" || root.getNumAttributes() != 0)
+        return false;
+    for (auto* value : root.getChildIterator())
+        if (! value->hasTagName ("VALUE") || value->getNumChildElements() != 0 || value->getNumAttributes() != 2
+            || ! value->hasAttribute ("name") || ! value->hasAttribute ("val"))
+            return false;
+    return true;
+}
+
 // The properties file hands its text to the framework's XML parser unchecked, and anything
 // that does not start like XML to its binary reader. Text that the outside-XML check refuses,
-// or that is not XML at all, is treated as no file.
+// that is not XML at all, or that has any shape but the one we write, is treated as no file.
 bool isReadable (const juce::File& file)
 {
     if (! file.existsAsFile())
         return true;
     juce::MemoryBlock bytes;
-    return file.getSize() <= maxFileBytes && file.loadFileAsData (bytes) && startsWithMarkup (bytes)
-        && orvektamlo::isParsableXmlText (bytes.getData(), bytes.getSize());
+    if (! safeio::readRegularFile (file, maxFileBytes, bytes) || ! startsWithMarkup (bytes))
+        return false;
+    const auto xml = safeio::parseOutsideXml (bytes.getData(), bytes.getSize(), { 2, 256, 2 });
+    return xml != nullptr && hasTheShapeWeWrite (*xml);
 }
 }
 
@@ -61,7 +80,7 @@ int loadThemeIndex (const juce::String& applicationName)
     juce::PropertiesFile file (options);
     if (! file.containsKey (themeKey))
         return 1;
-    return juce::jlimit (0, 3, orvektamlo::readIntText (file.getValue (themeKey)));
+    return juce::jlimit (0, 3, safeio::readIntText (file.getValue (themeKey)));
 }
 
 void saveThemeIndex (const juce::String& applicationName, int theme)

@@ -1,9 +1,9 @@
 #include "uikit/WindowSizePreferences.h"
-#include "uikit/SafeFileWriter.h"
 
 #include "uikit/PreferencesFolder.h"
 
-#include "engine/SafeJson.h"
+#include "safeio/SafeFileWriter.h"
+#include "safeio/SafeJson.h"
 
 #include <vector>
 
@@ -27,7 +27,7 @@ constexpr int maxFileNesting = 8;
 
 Size readSize (const juce::var& object)
 {
-    using orvektamlo::readJsonInt;
+    using safeio::readJsonInt;
     return { readJsonInt (object.getProperty ("width", 0)), readJsonInt (object.getProperty ("height", 0)),
              readJsonInt (object.getProperty ("mode", 0)) };
 }
@@ -140,7 +140,7 @@ juce::String WindowSizePreferences::toJson (const Store& s)
 
 void WindowSizePreferences::loadStore (Store& store)
 {
-    const auto json = orvektamlo::readOutsideJsonFile (store.file, maxFileBytes, maxFileNesting);
+    const auto json = safeio::readOutsideJsonFile (store.file, maxFileBytes, maxFileNesting);
     if (! json.isObject())
         return;
 
@@ -172,7 +172,7 @@ void WindowSizePreferences::save()
 
     // A failed or short write keeps the old file and the change pending.
     const auto bytes = text.toUTF8();
-    if (replaceFileContent (store->file, bytes.getAddress(), bytes.sizeInBytes() - 1))
+    if (safeio::replaceFileContent (store->file, bytes.getAddress(), bytes.sizeInBytes() - 1))
         store->dirty = false;
 }
 

@@ -1,7 +1,6 @@
 target_sources(VeskaroEqTamlo PRIVATE
     uikit/PreferencesFolder.cpp
     uikit/RenderingEngine.cpp
-    uikit/SafeFileWriter.cpp
     uikit/Theme.cpp
     uikit/ThemeButtons.cpp
     uikit/ThemeMenus.cpp

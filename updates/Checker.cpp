@@ -1,8 +1,8 @@
 #include "updates/Checker.h"
 #include "updates/Feed.h"
 
-#include "engine/SafeJson.h"
-#include "uikit/SafeFileWriter.h"
+#include "safeio/SafeFileWriter.h"
+#include "safeio/SafeJson.h"
 
 namespace orvektamloupdates
 {
@@ -120,7 +120,7 @@ Checker::~Checker()
 
 bool readAutomaticPreference (const juce::File& file)
 {
-    const auto parsed = orvektamlo::readOutsideJsonFile (file, maxPreferencesBytes, maxPreferencesNesting);
+    const auto parsed = safeio::readOutsideJsonFile (file, maxPreferencesBytes, maxPreferencesNesting);
 
     if (auto* object = parsed.getDynamicObject())
     {
@@ -137,7 +137,7 @@ bool writeAutomaticPreference (const juce::File& file, bool automatic)
     // A failed or short write keeps the old file: a truncated one would read as on.
     const juce::String text (automatic ? "{\"automatic\":true}" : "{\"automatic\":false}");
     return file.getParentDirectory().createDirectory().wasOk()
-        && veskaroui::replaceFileContent (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+        && safeio::replaceFileContent (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 void Checker::loadPreferences()

@@ -1,6 +1,6 @@
 #include "updates/Feed.h"
 
-#include "engine/SafeJson.h"
+#include "safeio/SafeJson.h"
 
 namespace orvektamloupdates
 {
@@ -106,7 +106,7 @@ Checker::Snapshot parseFeedBytes (const void* reply, size_t size, const juce::St
     if (size > (size_t) maxFeedBytes)
         return failedResult();
 
-    const auto parsed = orvektamlo::parseOutsideJson (reply, size, maxFeedNesting);
+    const auto parsed = safeio::parseOutsideJson (reply, size, maxFeedNesting);
     auto* feed = parsed.getDynamicObject();
 
     if (feed == nullptr)

@@ -1,6 +1,11 @@
-#include "SafeXml.h"
+#include "safeio/SafeXml.h"
 
-namespace orvektamlo
+#include "safeio/StrictUtf8.h"
+
+#include <cstring>
+#include <limits>
+
+namespace safeio
 {
 namespace
 {
@@ -30,8 +35,15 @@ bool isHexDigit (char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// Whether a character reference names a character that survives the trip into a string and
+// back out: not NUL, not a surrogate half, not past U+10FFFF.
+bool isCharacterValue (uint32_t v)
+{
+    return v != 0 && (v < 0xd800 || v > 0xdfff) && v <= 0x10ffff;
+}
+
 // p is at '&'. Returns the character after the reference's ';', or nullptr when it is not a
-// complete name or character number the parser reads up to exactly that ';'.
+// complete name or character reference the parser reads up to exactly that ';'.
 const char* skipReference (const char* p, const char* end)
 {
     ++p;
@@ -42,9 +54,15 @@ const char* skipReference (const char* p, const char* end)
         const bool hex = p < end && (*p == 'x' || *p == 'X');
         if (hex)
             ++p;
+        uint32_t value = 0;
         for (; p < end && (hex ? isHexDigit (*p) : (*p >= '0' && *p <= '9')); ++p)
-            ++n;
-        if (n == 0 || n > (hex ? 8 : 10))
+        {
+            if (++n > 8)
+                return nullptr;
+            const auto digit = (uint32_t) juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (uint8_t) *p);
+            value = hex ? (value << 4) | digit : value * 10 + digit;
+        }
+        if (n == 0 || ! isCharacterValue (value))
             return nullptr;
     }
     else
@@ -62,7 +80,7 @@ const char* skipReference (const char* p, const char* end)
 class MarkupScan
 {
 public:
-    MarkupScan (const char* from, const char* to) : p (from), end (to) {}
+    MarkupScan (const char* from, const char* to, const XmlLimits& l) : p (from), end (to), limits (l) {}
 
     bool run()
     {
@@ -75,7 +93,8 @@ public:
 private:
     const char* p;
     const char* end;
-    int depth = 0;
+    const XmlLimits& limits;
+    int depth = 0, elements = 0;
 
     bool reference()
     {
@@ -113,15 +132,17 @@ private:
         if (startsWith (p, end, "<!") || startsWith (p, end, "<?"))
             return false;
 
-        if (++depth > maxXmlNesting)
+        if (++depth > limits.maxNesting || ++elements > limits.maxElements)
             return false;
         ++p;
         return tag();
     }
 
-    // Inside a start tag: attribute values are skipped as the parser reads them.
+    // Inside a start tag: attribute values are skipped as the parser reads them. Every attribute
+    // the parser takes has one quoted value, so counting those bounds the attributes.
     bool tag()
     {
+        int values = 0;
         while (p < end)
         {
             const char c = *p;
@@ -140,7 +161,7 @@ private:
             }
             if (c == '"' || c == '\'')
             {
-                if (! quoted (c))
+                if (++values > limits.maxAttributesPerElement || ! quoted (c))
                     return false;
                 continue;
             }
@@ -171,18 +192,14 @@ private:
 
 } // namespace
 
-bool isParsableXmlText (const void* data, size_t size)
+bool isParsableXmlText (const void* data, size_t size, const XmlLimits& limits)
 {
-    if (size > (size_t) std::numeric_limits<int>::max())
+    if (size > (size_t) std::numeric_limits<int>::max() || ! isStrictUtf8 (data, size))
         return false;
 
-    const auto* text = static_cast<const char*> (data);
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) size))
-        return false;
-
-    const auto* end = text + size;
-    const auto* p = text;
-    if (startsWith (p, end, "\xef\xbb\xbf"))
+    const auto* p = static_cast<const char*> (data);
+    const auto* end = p + size;
+    if (startsWith (p, end, utf8ByteOrderMark))
         p += 3;
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
         ++p;
@@ -195,7 +212,17 @@ bool isParsableXmlText (const void* data, size_t size)
         p = close + 2;
     }
 
-    return MarkupScan (p, end).run();
+    return MarkupScan (p, end, limits).run();
 }
 
-} // namespace orvektamlo
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* data, size_t size, const XmlLimits& limits)
+{
+    if (! isParsableXmlText (data, size, limits))
+        return {};
+
+    auto* text = static_cast<const char*> (data);
+    skipByteOrderMark (text, size);
+    return juce::XmlDocument::parse (juce::String::fromUTF8 (text, (int) size));
+}
+
+} // namespace safeio

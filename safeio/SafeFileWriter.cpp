@@ -1,6 +1,6 @@
-#include "uikit/SafeFileWriter.h"
+#include "safeio/SafeFileWriter.h"
 
-namespace veskaroui
+namespace safeio
 {
 bool replaceFileContent (const juce::File& target, const void* data, size_t numBytes, bool hiddenTemporary)
 {
@@ -20,4 +20,4 @@ bool replaceFileContent (const juce::File& target, const void* data, size_t numB
 
     return temp.overwriteTargetFileWithTemporary();
 }
-} // namespace veskaroui
+} // namespace safeio

@@ -1,9 +1,10 @@
-#include "engine/SafeXml.h"
+#include "safeio/SafeXml.h"
 
 #include <gtest/gtest.h>
 
-using orvektamlo::isParsableXmlText;
-using orvektamlo::maxXmlNesting;
+using safeio::isParsableXmlText;
+
+constexpr int maxXmlNesting = safeio::XmlLimits {}.maxNesting;
 
 namespace
 {
@@ -30,6 +31,8 @@ TEST (OutsideXmlCheck, TakesTheMarkupOurFilesAndHandEditsUse)
         { "declaration, root and empty children", "<?xml version=\"1.0\"?>\r\n<R a=\"1\"><B x=\"2\"/><B/></R>" },
         { "byte-order mark and blank lines first", "\xef\xbb\xbf \r\n<R/>" },
         { "references in values and text", "<R name=\"Mix &amp; &#38; &#x26; &lt;1&gt; &quot;\">a &apos; b</R>" },
+        { "references to markup characters and to the last character", "<R a=\"&#x3C;&#60;&#x10FFFF;\">&#x3C;n&#x3E;</R>" },
+        { "characters beyond ASCII", "<R name=\"Pr\xc3\xa4sens \xe2\x80\x94 \xf0\x9f\x8e\x9a\"/>" },
         { "single quotes, and markup characters inside quotes", "<R a='say \"hi\"' b=\"/> >\"/>" },
         { "comments and CDATA anywhere between elements", "<!-- <n><n> --><R><![CDATA[<n><n>]]><!--x--></R>" },
         { "white space inside tags", "<R\r\n   a = \"1\"\t/>" },
@@ -56,6 +59,11 @@ TEST (OutsideXmlCheck, RefusesWhatThrowsTheParserOff)
         { "empty reference", "<R>&;</R>" },
         { "reference spanning a quote", "<R a=\"&x\";\"><n></n></R>" },
         { "overlong character number", "<R>&#x123456789;</R>" },
+        { "character number past U+10FFFF", "<R a=\"&#x110000;\"/>" },
+        { "character number past 32 bits, in decimal", "<R>&#4294967360;</R>" },
+        { "character number of a surrogate half", "<R a=\"&#xD800;\"/>" },
+        { "decimal surrogate half", "<R>&#57343;</R>" },
+        { "character number zero", "<R>&#0;</R>" },
         { "markup inside a value", "<R a=\"<n>\"/>" },
         { "markup inside a tag", "<R <n>/>" },
         { "reference inside a tag", "<R &amp; a=\"1\"/>" },
@@ -70,5 +78,41 @@ TEST (OutsideXmlCheck, RefusesStackDeepNestingAtOnce)
 {
     const auto deep = "<R>" + nested (20000) + "</R>";
     EXPECT_FALSE (parsable (deep));
-    EXPECT_EQ (orvektamlo::parseOutsideXml (deep.data(), deep.size()), nullptr);
+    EXPECT_EQ (safeio::parseOutsideXml (deep.data(), deep.size()), nullptr);
+}
+
+// The toolkit's decoder reads an overlong form as the ASCII character it encodes, so each of
+// these would reach the parser as markup the byte check never saw.
+TEST (OutsideXmlCheck, RefusesMarkupHiddenInOverlongForms)
+{
+    const std::pair<const char*, std::string> cases[] {
+        { "processing instruction (C0 BC = '<')", "<R>\xc0\xbc?pi?>text</R>" },
+        { "nesting in three-byte forms", "<R>" + nested (3) + "\xe0\x80\xbcn>\xe0\x80\xbcn></R>" },
+        { "declaration in four-byte forms", "<R>\xf0\x80\x80\xbc!DOCTYPE R></R>" },
+        { "quote inside a value (C0 A2 = '\"')", "<R a=\"x\xc0\xa2 b=\"<n>\"/>" },
+        { "ampersand (C0 A6)", "<R>\xc0\xa6#xD800;</R>" },
+    };
+    for (const auto& [what, text] : cases)
+        EXPECT_FALSE (parsable (text)) << what;
+}
+
+// Counted in one pass over the text, so neither the parser nor the code after it sees more.
+TEST (OutsideXmlCheck, LimitsElementsAndAttributes)
+{
+    const safeio::XmlLimits limits { 4, 10, 3 };
+    auto check = [&limits] (const std::string& text) { return isParsableXmlText (text.data(), text.size(), limits); };
+
+    std::string tenElements = "<R>", elevenElements;
+    for (int i = 0; i < 9; ++i)
+        tenElements += "<B/>";
+    elevenElements = tenElements + "<B/></R>";
+    tenElements += "</R>";
+    EXPECT_TRUE (check (tenElements));
+    EXPECT_FALSE (check (elevenElements));
+
+    EXPECT_TRUE (check ("<R a=\"1\" b='2' c=\"3\"><B a=\"1\" b=\"2\" c=\"3\"/></R>"));
+    EXPECT_FALSE (check ("<R a=\"1\" b='2' c=\"3\" d=\"4\"/>"));
+    EXPECT_FALSE (check ("<R><B a=\"1\" b=\"2\" c=\"3\" d=\"4\"/></R>"));
+    EXPECT_TRUE (check (nested (4))) << "the nesting limit is the caller's";
+    EXPECT_FALSE (check (nested (5)));
 }
