@@ -1,5 +1,6 @@
 // Host state through the built bundle: getState on one instance, setState on a fresh one.
 #include "HostFixture.h"
+#include "tests/support/HostileInputs.h"
 
 #include <string>
 #include <vector>
@@ -129,4 +130,103 @@ TEST_F (HostedStateRoundTrip, ForeignOrBrokenChunksLeaveTheInstanceAlone)
 
     EXPECT_FLOAT_EQ (parameter (36).getValue(), 0.9f);
     EXPECT_TRUE (pluginStateOf (*plugin)->isEquivalentTo (before.get(), false));
+}
+
+namespace
+{
+// The plug-in's own chunk bytes placed inside a host chunk, as a host hands back what it stored.
+juce::MemoryBlock withPluginChunk (const juce::MemoryBlock& hostChunk, const juce::MemoryBlock& inner)
+{
+    auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostChunk.getData(), (int) hostChunk.getSize());
+    auto* component = hostXml->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (inner.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary (*hostXml, out);
+    return out;
+}
+
+// The framework's wrapper around a text: "VC2!", the length, the text, a zero byte.
+juce::MemoryBlock wrapped (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+const std::string stateRoot = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ORVEK_TAMLO_STATE";
+
+std::string repeated (const std::string& s, int times)
+{
+    std::string out;
+    out.reserve (s.size() * (size_t) times);
+    for (int i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+} // namespace
+
+// Chunks that once hung the host (an overlong "<?"), overflowed its stack (nesting through
+// overlong "<"), held it for seconds (100,000 attributes) or would have stored text that the next
+// load refuses: each is refused whole and quickly, and the instance keeps its state. The program
+// runs with a 1 MiB main-thread stack, as a Windows host's.
+TEST_F (HostedStateRoundTrip, HostileChunksAreRefusedWholeWithinBounds)
+{
+    tamlohost::setNormalised (*plugin, 36, 0.9f);
+    tamlohost::restartWithCurrentParameters (*plugin, sampleRate, blockSize);
+    juce::MemoryBlock hostChunk;
+    plugin->getStateInformation (hostChunk);
+    const auto before = pluginStateOf (*plugin);
+    ASSERT_NE (before, nullptr);
+
+    const std::string param = "<PARAM id=\"output\" value=\"7\"/>";
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> cases {
+        { "nesting through overlong '<' (400 KB)",
+          wrapped (stateRoot + ">" + repeated ("\xc0\xbcn>", 100000) + "</ORVEK_TAMLO_STATE>") },
+        { "nesting through three-byte '<'", wrapped (stateRoot + ">" + repeated ("\xe0\x80\xbcn>", 50000)) },
+        { "a surrogate half by reference", wrapped (stateRoot + " presetName=\"&#xD800;\">" + param + "</ORVEK_TAMLO_STATE>") },
+        { "a character past U+10FFFF by reference", wrapped (stateRoot + " presetName=\"&#x7FFFFFFF;\">" + param + "</ORVEK_TAMLO_STATE>") },
+        { "more attributes on the root than a state has", wrapped (stateRoot + repeated (" a=\"1\"", 100) + ">" + param + "</ORVEK_TAMLO_STATE>") },
+        { "more elements than a state has", wrapped (stateRoot + ">" + repeated (param, 2000) + "</ORVEK_TAMLO_STATE>") },
+        { "a chunk over 256 KiB", wrapped (stateRoot + ">" + param + "<!--" + std::string (300000, 'x') + "--></ORVEK_TAMLO_STATE>") },
+    };
+    for (const auto& [name, bytes] : tamlotest::findingsMatching ("*.state.bin;state-attrs-*"))
+        cases.emplace_back (name, juce::MemoryBlock (bytes.data(), bytes.size()));
+    ASSERT_GE (cases.size(), 9u);
+
+    for (const auto& [what, inner] : cases)
+    {
+        SCOPED_TRACE (what);
+        const auto chunk = withPluginChunk (hostChunk, inner);
+        {
+            const tamlotest::Watchdog bound (("restoring: " + what).toStdString(), 60);
+            plugin->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        }
+        EXPECT_FLOAT_EQ (parameter (36).getValue(), 0.9f);
+        const auto after = pluginStateOf (*plugin);
+        ASSERT_NE (after, nullptr);
+        EXPECT_TRUE (after->isEquivalentTo (before.get(), false));
+    }
+}
+
+// A preset name is as long as a preset file's can be, however long the chunk's: it is shown,
+// painted and saved back with every state.
+TEST_F (HostedStateRoundTrip, ChunkPresetNameIsCutAsAPresetFileNameIs)
+{
+    juce::MemoryBlock hostChunk;
+    plugin->getStateInformation (hostChunk);
+    auto state = pluginStateOf (*plugin);
+    ASSERT_NE (state, nullptr);
+
+    const auto longName = "Vocal " + juce::String::repeatedString ("x", 200000);
+    state->setAttribute ("presetName", longName);
+    const auto edited = withPluginState (hostChunk, *state);
+    plugin->setStateInformation (edited.getData(), (int) edited.getSize());
+
+    const auto restored = pluginStateOf (*plugin);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute ("presetName"), longName.substring (0, 80));
 }

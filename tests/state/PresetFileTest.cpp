@@ -2,6 +2,10 @@
 
 #include "support/HostileInputs.h"
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 using namespace orvektamlo;
 using namespace tamlotest;
 
@@ -218,6 +222,33 @@ TEST (PresetFileReader, RefusesTextThatTripsTheXmlParser)
     EXPECT_FALSE (p.loadPresetFile (write (dir, valid.replace ("</ORVEK_TAMLO_PRESET>", "<?pi?>text</ORVEK_TAMLO_PRESET>"))));
     EXPECT_EQ (observableState (p), before);
 }
+
+#if ! JUCE_WINDOWS
+// A FIFO blocks open() until a writer comes and a device never ends: neither is opened or read,
+// named directly or through a link.
+TEST (PresetFileReader, LoadsOnlyRegularFiles)
+{
+    TempFolder dir;
+    Processor p;
+    prepare (p);
+    const auto before = observableState (p);
+
+    const auto fifo = dir.file ("fifo.orvektamlo");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (dir.file ("zero.orvektamlo"), true));
+    ASSERT_TRUE (fifo.createSymbolicLink (dir.file ("to-fifo.orvektamlo"), true));
+    for (const auto* name : { "fifo.orvektamlo", "zero.orvektamlo", "to-fifo.orvektamlo" })
+    {
+        const tamlotest::Watchdog bound (std::string ("loading ") + name, 60);
+        EXPECT_FALSE (p.loadPresetFile (dir.file (name))) << name;
+    }
+    EXPECT_EQ (observableState (p), before);
+
+    // A link to a preset file loads as the file does.
+    ASSERT_TRUE (write (dir, validPreset, "real.orvektamlo").createSymbolicLink (dir.file ("link.orvektamlo"), true));
+    EXPECT_TRUE (p.loadPresetFile (dir.file ("link.orvektamlo")));
+}
+#endif
 
 TEST (PresetFileReader, AcceptsTheLenientForms)
 {

@@ -7,8 +7,14 @@
  #include <sys/resource.h>
 #endif
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,8 +35,44 @@ inline bool runOnSmallStack (std::function<void()> work)
     return worker.startThread() && worker.waitForThreadToExit (20000);
 }
 
-// The hostile inputs kept with the fuzzers whose names start with the prefix: name and bytes.
-inline std::vector<std::pair<juce::String, std::string>> findingsStartingWith (const juce::String& prefix)
+// Ends the test program when the work in its scope has not finished within the bound, so that a
+// reader that hangs fails the run with a message instead of stalling it.
+class Watchdog
+{
+public:
+    Watchdog (std::string what, int seconds)
+        : watcher ([this, what = std::move (what), seconds] {
+              std::unique_lock<std::mutex> lock (mutex);
+              if (! finished.wait_for (lock, std::chrono::seconds (seconds), [this] { return done; }))
+              {
+                  std::fprintf (stderr, "HUNG: %s did not finish within %d s\n", what.c_str(), seconds);
+                  std::fflush (stderr);
+                  std::_Exit (3);
+              }
+          })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            done = true;
+        }
+        finished.notify_all();
+        watcher.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread watcher;
+};
+
+// The hostile inputs kept with the fuzzers whose names match the wildcards (';' between
+// several): name and bytes.
+inline std::vector<std::pair<juce::String, std::string>> findingsMatching (const juce::String& wildcards)
 {
     std::vector<std::pair<juce::String, std::string>> found;
    #if JUCE_WINDOWS
@@ -38,7 +80,7 @@ inline std::vector<std::pair<juce::String, std::string>> findingsStartingWith (c
    #else
     const juce::File folder (TAMLO_FUZZ_FINDINGS_DIR);
    #endif
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, prefix + "*"))
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, wildcards))
     {
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
@@ -46,6 +88,12 @@ inline std::vector<std::pair<juce::String, std::string>> findingsStartingWith (c
                                                 : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
     }
     return found;
+}
+
+// The same for the inputs whose names start with the prefix.
+inline std::vector<std::pair<juce::String, std::string>> findingsStartingWith (const juce::String& prefix)
+{
+    return findingsMatching (prefix + "*");
 }
 #if ! JUCE_WINDOWS
 // Runs work with the process file-size limit (which binds root too) at the given bytes, so that

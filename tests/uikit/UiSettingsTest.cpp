@@ -72,11 +72,18 @@ TEST_F (ThemeSettingFixture, HostileFilesReadAsMissing)
         { "invalid byte", "<PROPERTIES><VALUE name=\"theme\" val=\"3\xff\"/></PROPERTIES>" },
         { "binary properties header", std::string ("PROP\x01\x00\x00\x00theme\x00" "3\x00", 14) },
         { "over 64 KiB", ("<PROPERTIES>" + value + juce::String::repeatedString (" ", 65536) + "</PROPERTIES>").toStdString() },
+        // Shapes the properties file never writes for our one key.
+        { "a value held as XML", "<PROPERTIES><VALUE name=\"theme\"><X a=\"3\"/></VALUE></PROPERTIES>" },
+        { "a value holding text", "<PROPERTIES><VALUE name=\"theme\" val=\"3\">3</VALUE></PROPERTIES>" },
+        { "an attribute more", "<PROPERTIES><VALUE name=\"theme\" val=\"3\" x=\"1\"/></PROPERTIES>" },
+        { "another element beside the values", ("<PROPERTIES>" + value + "<OTHER/></PROPERTIES>").toStdString() },
+        { "text in the root", ("<PROPERTIES>" + value + "3</PROPERTIES>").toStdString() },
+        { "overlong '<' of a processing instruction", ("<PROPERTIES>" + value + "\xc0\xbc?pi?>t</PROPERTIES>").toStdString() },
     };
-    for (const auto& finding : tamlotest::findingsStartingWith ("theme-"))
-        if (! finding.first.startsWith ("theme-value-"))
+    for (const auto& finding : tamlotest::findingsMatching ("theme-*;*.settings"))
+        if (! finding.first.startsWith ("theme-value-int-"))
             cases.push_back (finding);
-    ASSERT_GE (cases.size(), 10u);
+    ASSERT_GE (cases.size(), 18u);
 
     for (const auto& [what, bytes] : cases)
     {
@@ -101,7 +108,7 @@ TEST_F (ThemeSettingFixture, OverlongNumbersReadAsZero)
             juce::String ("<PROPERTIES><VALUE name=\"theme\" val=\"") + stored + "\"/></PROPERTIES>"));
         EXPECT_EQ (loadThemeIndex (app), 0) << stored;
     }
-    for (const auto& [name, bytes] : tamlotest::findingsStartingWith ("theme-value-"))
+    for (const auto& [name, bytes] : tamlotest::findingsStartingWith ("theme-value-int-"))
     {
         ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
         EXPECT_EQ (loadThemeIndex (app), 0) << name;

@@ -133,7 +133,7 @@ TEST_F (WindowSizeFixture, HostileFilesGiveNoSize)
         { "text INT_MIN", R"({"width":"-2147483648","height":700,"mode":1})" },
         { "over 64 KiB", valid + ",\"x\":\"" + std::string (65536, 'x') + "\"}" },
     };
-    for (const auto& finding : tamlotest::findingsStartingWith ("window-size-"))
+    for (const auto& finding : tamlotest::findingsMatching ("window-size-*;json-*"))
         cases.push_back (finding);
     ASSERT_GE (cases.size(), 14u);
 

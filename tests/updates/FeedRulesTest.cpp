@@ -299,7 +299,7 @@ TEST (UpdateFeedRules, HostileRepliesFail)
         { "invalid byte", with ("\"\xff\"") },
         { "truncated character at the end", with ("1").substr (0, 20) + "\xe2" },
     };
-    for (const auto& finding : tamlotest::findingsStartingWith ("feed-"))
+    for (const auto& finding : tamlotest::findingsMatching ("feed-*;json-*"))
         refused.push_back (finding);
     ASSERT_GT (refused.size(), 10u);
 

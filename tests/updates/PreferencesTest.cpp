@@ -119,7 +119,7 @@ TEST (UpdatePreferences, HostileFilesReadAsOn)
         { "invalid byte", off + "\"\xfe\"}" },
         { "over 4096 bytes", off + "\"" + std::string (4096, 'x') + "\"}" },
     };
-    for (const auto& finding : tamlotest::findingsStartingWith ("update-prefs-"))
+    for (const auto& finding : tamlotest::findingsMatching ("update-prefs-*;json-*"))
         cases.push_back (finding);
     ASSERT_GE (cases.size(), 8u);
 
