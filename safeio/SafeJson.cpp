@@ -171,8 +171,11 @@ private:
         if (p < end)
             ++p;
 
+        // The parser skips white space by the toolkit's test, which depends on the locale beyond
+        // ASCII; any other character there stops it with an error, so skipping every non-ASCII
+        // one here can only find more member names than it does.
         const auto* q = p;
-        while (q < end && isSpace (*q))
+        while (q < end && (isSpace (*q) || (uint8_t) *q >= 0x80))
             ++q;
         if (q == end || *q != ':')
             return true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <utility>
 
@@ -60,4 +61,18 @@ TEST (OutsideJsonCheck, RefusesOverlongForms)
         deep += "\xc1\x9b";   // '[' in two bytes
     EXPECT_TRUE (parse ("[" + deep + "]").isVoid());
     EXPECT_TRUE (parse ("{\"x\":\xc0\xa2\"}").isVoid());
+}
+
+// In a UTF-8 locale (a host's) the parser skips U+2028 as white space, so the text before it is a
+// member name all the same.
+TEST (OutsideJsonCheck, FindsRepeatedNamesBehindWhiteSpaceOfTheLocale)
+{
+    const std::string oldLocale = std::setlocale (LC_CTYPE, nullptr);
+    if (std::setlocale (LC_CTYPE, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "no UTF-8 locale here";
+    const auto repeated = parse ("{\"x\":[\"1e9999999999\"],\"x\"\xe2\x80\xa8:[1.5]}");
+    const auto single = parse ("{\"y\":[\"1\"],\"x\"\xe2\x80\xa8:[1.5]}");
+    std::setlocale (LC_CTYPE, oldLocale.c_str());
+    EXPECT_TRUE (repeated.isVoid());
+    EXPECT_TRUE (single.isObject()) << "the parser takes U+2028 as white space here";
 }

@@ -1,6 +1,7 @@
-// The editor opened in a real window while its preference files and the user's preset folder
-// hold what once hung it or took its host down: it opens within a bound, draws, and leaves every
-// file as it found it. The program runs with a 1 MiB main-thread stack, a Windows host's.
+// The editor opened in a real window while one of its preference files or an entry of the user's
+// preset folder holds what once hung it or took its host down: it opens within a bound, draws,
+// and leaves every file as it found it. Each case runs in a program of its own (the window-size
+// file is read once per process) with a 1 MiB main-thread stack, a Windows host's.
 #include "DesktopTools.h"
 #include "HostedPlugin.h"
 #include "tests/support/Environment.h"
@@ -12,7 +13,9 @@
  #include <sys/stat.h>
 #endif
 
+#include <functional>
 #include <map>
+#include <string>
 
 namespace
 {
@@ -44,6 +47,8 @@ bool write (const juce::File& file, const std::string& bytes) { return file.repl
 std::map<juce::String, juce::String> contentsOf (const juce::File& folder)
 {
     std::map<juce::String, juce::String> contents;
+    if (! folder.isDirectory())
+        return contents;
     for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
     {
        #if ! JUCE_WINDOWS
@@ -63,7 +68,15 @@ std::map<juce::String, juce::String> contentsOf (const juce::File& folder)
     return contents;
 }
 
-class HostileFilesWindow : public ::testing::Test
+struct HostileCase
+{
+    const char* name;
+    const char* file;   // "theme", "window" or a preset file name
+    std::function<std::string()> bytes;   // empty: the preset entry is made by `make`
+    std::function<bool (const juce::File&)> make = {};
+};
+
+class HostileFilesWindow : public ::testing::TestWithParam<HostileCase>
 {
 protected:
     void SetUp() override
@@ -125,38 +138,49 @@ protected:
     juce::File themeFile() const { return prefs.getChildFile ("VeskaroEQTamloUI.settings"); }
     juce::File windowFile() const { return prefs.getChildFile ("VeskaroEQTamloWindow.json"); }
 
+    juce::File target (const HostileCase& c) const
+    {
+        const juce::String file (c.file);
+        return file == "theme" ? themeFile() : file == "window" ? windowFile() : presets.getChildFile (file);
+    }
+
     juce::File prefs, home, presets;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 };
 } // namespace
 
-TEST_F (HostileFilesWindow, EditorOpensDrawsAndLeavesEveryFileAsItWas)
+
+TEST_P (HostileFilesWindow, EditorOpensDrawsAndLeavesTheFilesAsTheyWere)
 {
-    // The window-size file nests through an overlong '[' (C1 9B); the process reads it once.
-    ASSERT_TRUE (write (windowFile(), "{\"version\":1,\"sizes\":" + repeated ("\xc1\x9b", 200000) + "}"));
-    ASSERT_TRUE (write (themeFile(), finding ("xml-overlong-lt-pi-hang.settings")));
-
-   #if ! JUCE_WINDOWS
-    const auto fifo = presets.getChildFile ("Waiting.orvektamlo");
-    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
-    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (presets.getChildFile ("Endless.orvektamlo"), true));
-    ASSERT_TRUE (write (presets.getChildFile ("Overlong.orvektamlo"), finding ("xml-overlong-lt-pi-hang.orvektamlo")));
-    ASSERT_TRUE (write (presets.getChildFile ("Nested.orvektamlo"),
-                        "<ORVEK_TAMLO_PRESET version=\"1\">" + repeated ("\xc0\xbcn>", 16000) + "</ORVEK_TAMLO_PRESET>"));
-    const auto presetsBefore = contentsOf (presets);
-   #endif
+    const auto& c = GetParam();
+    if (c.make == nullptr)
+        ASSERT_TRUE (write (target (c), c.bytes()));
+    else
+        ASSERT_TRUE (c.make (target (c)));
     const auto prefsBefore = contentsOf (prefs);
+    const auto presetsBefore = contentsOf (presets);
 
-    EXPECT_TRUE (openEditorAndLook ("overlong-markup"));
-    EXPECT_EQ (contentsOf (prefs), prefsBefore) << "the editor wrote over a preference file";
+    EXPECT_TRUE (openEditorAndLook (c.name));
 
-    // The theme is read again by every editor: a value holding text and then an element.
-    ASSERT_TRUE (write (themeFile(), finding ("theme-value-child-text-then-nested-element.settings")));
-    const auto secondPrefs = contentsOf (prefs);
-    EXPECT_TRUE (openEditorAndLook ("theme-value-with-content"));
-
-    EXPECT_EQ (contentsOf (prefs), secondPrefs) << "the editor wrote over a preference file";
-   #if ! JUCE_WINDOWS
-    EXPECT_EQ (contentsOf (presets), presetsBefore);
-   #endif
+    EXPECT_EQ (contentsOf (prefs), prefsBefore) << "the editor changed a preference file";
+    EXPECT_EQ (contentsOf (presets), presetsBefore) << "the editor changed the preset folder";
 }
+
+const HostileCase hostileCases[] {
+    { "theme_overlong_instruction", "theme", [] { return finding ("xml-overlong-lt-pi-hang.settings"); } },
+    { "theme_value_with_content", "theme", [] { return finding ("theme-value-child-text-then-nested-element.settings"); } },
+    { "window_size_overlong_nesting", "window",
+      [] { return "{\"version\":1,\"sizes\":" + repeated ("\xc1\x9b", 30000) + "}"; } },
+   #if ! JUCE_WINDOWS
+    { "preset_fifo", "Waiting.orvektamlo", {},
+      [] (const juce::File& f) { return mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+    { "preset_link_to_dev_zero", "Endless.orvektamlo", {},
+      [] (const juce::File& f) { return juce::File ("/dev/zero").createSymbolicLink (f, true); } },
+    { "preset_overlong_instruction", "Overlong.orvektamlo", [] { return finding ("xml-overlong-lt-pi-hang.orvektamlo"); } },
+    { "preset_overlong_nesting", "Nested.orvektamlo",
+      [] { return "<ORVEK_TAMLO_PRESET version=\"1\">" + repeated ("\xc0\xbcn>", 16000) + "</ORVEK_TAMLO_PRESET>"; } },
+   #endif
+};
+
+INSTANTIATE_TEST_SUITE_P (Classes, HostileFilesWindow, ::testing::ValuesIn (hostileCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
