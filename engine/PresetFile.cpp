@@ -5,6 +5,7 @@
 #include "safeio/OutsideFile.h"
 #include "safeio/SafeFileWriter.h"
 #include "safeio/SafeXml.h"
+#include "safeio/StrictUtf8.h"
 
 #include <cmath>
 
@@ -110,7 +111,7 @@ bool wholeAttributeInRange (const juce::XmlElement& element, juce::StringRef nam
 
 juce::String presetNameForWriting (const juce::String& name)
 {
-    const auto trimmed = name.trim();
+    const auto trimmed = safeio::withValidCharacters (name).trim();
     return trimmed.isEmpty() ? juce::String ("User Preset") : trimmed.substring (0, maxPresetNameLength);
 }
 
@@ -119,7 +120,7 @@ juce::String presetNameForReading (const juce::XmlElement& root, const juce::Fil
     if (root.hasAttribute ("name"))
         return root.getStringAttribute ("name").substring (0, maxPresetNameLength);
 
-    const auto fileName = file.getFileName();
+    const auto fileName = safeio::withValidCharacters (file.getFileName());
     const int dot = fileName.lastIndexOfChar ('.');
     return (dot >= 0 ? fileName.substring (0, dot) : fileName).substring (0, maxPresetNameLength);
 }

@@ -62,6 +62,21 @@ bool isStrictUtf8 (const void* data, size_t size)
     return true;
 }
 
+juce::String withValidCharacters (const juce::String& text)
+{
+    if (isStrictUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+        return text;
+
+    juce::String valid;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = (uint32_t) p.getAndAdvance();
+        const bool isCharacter = c != 0 && (c < 0xd800 || c > 0xdfff) && c <= 0x10ffff;
+        valid += (juce::juce_wchar) (isCharacter ? c : 0xfffd);
+    }
+    return valid;
+}
+
 void skipByteOrderMark (const char*& data, size_t& size)
 {
     if (size >= 3 && std::memcmp (data, utf8ByteOrderMark, 3) == 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 #include <cstddef>
 
 namespace safeio
@@ -18,4 +20,10 @@ constexpr const char* utf8ByteOrderMark = "\xef\xbb\xbf";
 
 // Advances data past a leading byte-order mark, if there is one.
 void skipByteOrderMark (const char*& data, size_t& size);
+
+// The text with every code point that is not a character (a surrogate half, as an unpaired one in
+// a Windows file name or typed text becomes, NUL, or past U+10FFFF) replaced by U+FFFD. Text we
+// store from such a source must stay strict, or the file or state holding it is refused when it
+// is read back.
+juce::String withValidCharacters (const juce::String& text);
 } // namespace safeio

@@ -2,6 +2,8 @@
 
 #include "support/HostileInputs.h"
 
+#include "safeio/StrictUtf8.h"
+
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
 #endif
@@ -330,6 +332,35 @@ TEST (PresetFileReader, NameRule)
         ASSERT_TRUE (p.loadPresetFile (write (dir, c.text, c.fileName))) << c.fileName;
         EXPECT_EQ (p.parameters.state.getProperty ("presetName").toString(), c.expected) << c.fileName;
     }
+}
+
+// An unpaired surrogate (a Windows file name may hold one, typed text too) is not a character: a
+// preset name taken from one is stored with U+FFFD in its place, so the preset file and the host
+// state that carry the name are read back, not refused.
+TEST (PresetFile, NamesFromFileNamesAndTypedTextStayCharacters)
+{
+    const auto lone = juce::String::charToString ((juce::juce_wchar) 0xd800);
+    auto isStrict = [] (const juce::String& s) { return safeio::isStrictUtf8 (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+    auto presetName = [] (Processor& p) { return p.parameters.state.getProperty ("presetName").toString(); };
+    TempFolder dir;
+
+    Processor typed;
+    ASSERT_TRUE (typed.savePresetFile (dir.file ("typed.orvektamlo"), "Lead " + lone + " Vox"));
+    EXPECT_EQ (presetName (typed), juce::String ("Lead ") + juce::String::charToString ((juce::juce_wchar) 0xfffd) + " Vox");
+    Processor reloaded;
+    EXPECT_TRUE (reloaded.loadPresetFile (dir.file ("typed.orvektamlo")));
+    EXPECT_EQ (presetName (reloaded), presetName (typed));
+
+    const juce::String noName = juce::String (validPreset).replace (" name=\"Bright Vox\"", "");
+    Processor named;
+    ASSERT_TRUE (named.loadPresetFile (write (dir, noName, "Pad " + lone + ".orvektamlo")));
+    EXPECT_TRUE (isStrict (presetName (named)));
+
+    juce::MemoryBlock chunk;
+    named.getStateInformation (chunk);
+    Processor restored;
+    restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (presetName (restored), presetName (named)) << "the state was refused";
 }
 
 TEST (PresetFile, SaveAndLoadRoundTrip)
