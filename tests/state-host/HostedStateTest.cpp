@@ -23,18 +23,25 @@ std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& plug
     return juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
 }
 
-// Replaces the component state inside a host chunk with the given plug-in XML.
-juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostChunk, const juce::XmlElement& state)
+// Replaces the component state inside a host chunk with the plug-in's own chunk bytes, as a host
+// hands back what it stored.
+juce::MemoryBlock withPluginChunk (const juce::MemoryBlock& hostChunk, const juce::MemoryBlock& inner)
 {
     auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostChunk.getData(), (int) hostChunk.getSize());
-    juce::MemoryBlock inner;
-    juce::AudioProcessor::copyXmlToBinary (state, inner);
     auto* component = hostXml->getChildByName ("IComponent");
     component->deleteAllTextElements();
     component->addTextElement (inner.toBase64Encoding());
     juce::MemoryBlock out;
     juce::AudioProcessor::copyXmlToBinary (*hostXml, out);
     return out;
+}
+
+// The same with the given plug-in XML.
+juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostChunk, const juce::XmlElement& state)
+{
+    juce::MemoryBlock inner;
+    juce::AudioProcessor::copyXmlToBinary (state, inner);
+    return withPluginChunk (hostChunk, inner);
 }
 
 struct GestureCounter : juce::AudioProcessorListener
@@ -134,18 +141,6 @@ TEST_F (HostedStateRoundTrip, ForeignOrBrokenChunksLeaveTheInstanceAlone)
 
 namespace
 {
-// The plug-in's own chunk bytes placed inside a host chunk, as a host hands back what it stored.
-juce::MemoryBlock withPluginChunk (const juce::MemoryBlock& hostChunk, const juce::MemoryBlock& inner)
-{
-    auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostChunk.getData(), (int) hostChunk.getSize());
-    auto* component = hostXml->getChildByName ("IComponent");
-    component->deleteAllTextElements();
-    component->addTextElement (inner.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (*hostXml, out);
-    return out;
-}
-
 // The framework's wrapper around a text: "VC2!", the length, the text, a zero byte.
 juce::MemoryBlock wrapped (const std::string& text)
 {
