@@ -1,8 +1,10 @@
-# Debian's JUCE 7.0.5 modules that the Windows build needs mended: each folder
-# cmake/juce-patches/<module>/ holds commented unified diffs (paths a/<module>/..., applied in
-# name order). The module is copied into <build>/juce-patched/<module>, patched there, and the
-# module target that find_package(JUCE) made is pointed at the copy. The installed files stay
-# untouched, and a build that does not call this uses the modules as installed.
+# Debian's JUCE 7.0.5 modules that need mending: each folder cmake/juce-patches/<module>/ holds
+# commented unified diffs (paths a/<module>/..., applied in name order). The top CMakeLists.txt
+# names the modules a build patches: juce_audio_plugin_client (the VST3 wrapper) in every build,
+# juce_graphics and juce_gui_basics (Direct2D, DirectWrite) on Windows only. Such a module is
+# copied into <build>/juce-patched/<module>, patched there, and the targets that find_package(JUCE)
+# made for it are pointed at the copy. The installed files stay untouched; a module not named
+# is used as installed.
 
 set(TAMLO_JUCE_PATCH_DIR ${CMAKE_CURRENT_LIST_DIR}/juce-patches)
 
@@ -50,25 +52,29 @@ function(_tamlo_patch_juce_module module copy_root)
     message(STATUS "JUCE module ${module}: patched copy in ${copy_root}")
 endfunction()
 
-# Points every module with patches at its patched copy. The copies' folder comes first in every
-# module's include path, so a translation unit sees a patched module's headers only.
+# tamlo_use_patched_juce_modules(<module>...): points each named module at its patched copy.
+# The copies' folder comes first in every module's include path, so a translation unit sees a
+# patched module's headers only.
 function(tamlo_use_patched_juce_modules)
     set(copy_root ${CMAKE_BINARY_DIR}/juce-patched)
-    file(GLOB modules LIST_DIRECTORIES true RELATIVE ${TAMLO_JUCE_PATCH_DIR} ${TAMLO_JUCE_PATCH_DIR}/*)
-    foreach(module IN LISTS modules)
-        if(NOT IS_DIRECTORY ${TAMLO_JUCE_PATCH_DIR}/${module})
-            continue()
-        endif()
-        if(NOT TARGET ${module})
-            message(FATAL_ERROR "cmake/juce-patches/${module}: no such JUCE module")
+    # The plug-in client's sources sit on targets of their own, one per plug-in format
+    # (juce_audio_plugin_client_VST3, ...) and juce_audio_plugin_client_utils.
+    get_property(juce_targets DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(module IN LISTS ARGN)
+        if(NOT IS_DIRECTORY ${TAMLO_JUCE_PATCH_DIR}/${module} OR NOT TARGET ${module})
+            message(FATAL_ERROR "cmake/juce-patches/${module}: no patches, or no such JUCE module")
         endif()
         _tamlo_patch_juce_module(${module} ${copy_root})
-        foreach(property INTERFACE_SOURCES INTERFACE_JUCE_MODULE_SOURCES INTERFACE_JUCE_MODULE_HEADERS)
-            get_target_property(files ${module} ${property})
-            if(files)
-                list(TRANSFORM files REPLACE "^${JUCE_MODULES_DIR}/${module}/" "${copy_root}/${module}/")
-                set_property(TARGET ${module} PROPERTY ${property} "${files}")
-            endif()
+        set(targets ${juce_targets})
+        list(FILTER targets INCLUDE REGEX "^${module}(_[A-Za-z0-9]+)?$")
+        foreach(target IN LISTS targets)
+            foreach(property INTERFACE_SOURCES INTERFACE_JUCE_MODULE_SOURCES INTERFACE_JUCE_MODULE_HEADERS)
+                get_target_property(files ${target} ${property})
+                if(files)
+                    list(TRANSFORM files REPLACE "^${JUCE_MODULES_DIR}/${module}/" "${copy_root}/${module}/")
+                    set_property(TARGET ${target} PROPERTY ${property} "${files}")
+                endif()
+            endforeach()
         endforeach()
         set_property(TARGET ${module} PROPERTY INTERFACE_JUCE_MODULE_PATH ${copy_root})
     endforeach()
