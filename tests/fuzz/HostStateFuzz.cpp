@@ -1,7 +1,7 @@
 // Host chunks, checked by properties that stand apart from the reader's own rules: a chunk that
 // cannot be a state leaves the instance byte for byte as it was; whatever a chunk changed is
 // a state that saves and restores to itself, with every value in range and nothing to undo.
-#include "FuzzChecks.h"
+#include "FuzzBudget.h"
 
 #include <cstring>
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto beforeText = observableState (processor);
     const auto beforeChunk = current;
-    processor.setStateInformation (data, (int) size);
+    runWithinBudget ("the host state reader", size, [&] { processor.setStateInformation (data, (int) size); });
     current = savedState (processor);
 
     if (cannotBeAState (data, size))
@@ -75,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
     if (current == beforeChunk)
         return 0;
+    const auto stated = (size_t) juce::ByteOrder::littleEndianInt (data + 4);
+    requireBoundedXmlParse ("the toolkit's parse of a taken host chunk", data + 8, std::min (size - 8, stated));
 
     // Taken: the restored state is a fixed point of saving and restoring.
     requireParametersInRange (processor);

@@ -1,5 +1,5 @@
 // Every input is either refused with nothing changed, or accepted with every value in range.
-#include "FuzzChecks.h"
+#include "FuzzBudget.h"
 
 using namespace tamlofuzz;
 
@@ -11,12 +11,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     file.replaceWithData (data, size);
     const auto before = observableState (processor);
 
-    if (! processor.loadPresetFile (file))
+    bool loaded = false;
+    runWithinBudget ("the preset reader", size, [&] { loaded = processor.loadPresetFile (file); });
+    if (! loaded)
     {
         require (observableState (processor) == before, "refused file changed the processor");
         return 0;
     }
 
+    requireBoundedXmlParse ("the toolkit's parse of a taken preset", data, size);
     requireParametersInRange (processor);
     require (processor.undoManager.getUndoDescription() == "Load preset", "one named transaction");
     require (processor.parameters.state.getProperty ("presetName").toString().length() <= 80, "name of at most 80 characters");

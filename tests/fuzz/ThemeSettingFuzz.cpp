@@ -1,6 +1,6 @@
 // Any theme setting file reads as a palette index 0-3, and as the default 1 when it cannot name
 // the key at all.
-#include "FuzzChecks.h"
+#include "FuzzBudget.h"
 
 #include "uikit/PreferencesFolder.h"
 #include "uikit/UiSettings.h"
@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     file.replaceWithData (data, size);
     require (veskaroui::getUiSettingsOptions (app).getDefaultFile() == file, "the fuzzed file is the one read");
 
-    const int theme = veskaroui::loadThemeIndex (app);
+    int theme = 1;
+    runWithinBudget ("the theme reader", size, [&] { theme = veskaroui::loadThemeIndex (app); });
+    if (theme != 1)
+        requireBoundedXmlParse ("the toolkit's parse of a taken theme file", data, size);
     require (theme >= 0 && theme <= 3, "a palette index");
     // Without the key's name, in text or through a character reference, nothing is stored.
     if (! contains (data, size, "theme") && ! contains (data, size, "&"))

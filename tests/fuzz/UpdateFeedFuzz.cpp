@@ -1,6 +1,6 @@
 // Whole reply bytes through the feed rules. Checked without the rules' own code: a failure
 // carries nothing, an offered update names a newer version and a link a browser may open.
-#include "FuzzChecks.h"
+#include "FuzzBudget.h"
 
 #include "updates/Feed.h"
 
@@ -57,7 +57,8 @@ bool isPlainDownloadLink (const juce::String& url)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto result = orvektamloupdates::parseFeedBytes (data, size, "1.0.12", root);
+    Checker::Snapshot result;
+    runWithinBudget ("the feed reader", size, [&] { result = orvektamloupdates::parseFeedBytes (data, size, "1.0.12", root); });
     const bool accepted = result.status != Checker::Status::failed;
     require (result.status == Checker::Status::failed || result.status == Checker::Status::upToDate
                  || result.status == Checker::Status::updateAvailable, "only final states");
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     require (size <= 8192, "an accepted reply is at most 8192 bytes");
+    requireBoundedJsonParse ("the toolkit's parse of a taken feed", data, size);
     int version[3];
     require (readVersion (result.version, version), "an accepted version has three numeric parts");
     require (newerThanRunning (version) == (result.status == Checker::Status::updateAvailable), "update only when newer");

@@ -1,6 +1,6 @@
 // Any update preferences file reads as on or off, off only from a file that says so, and the
 // setting written back is the exact text and reads back the same.
-#include "FuzzChecks.h"
+#include "FuzzBudget.h"
 
 #include "updates/Checker.h"
 
@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static const juce::File file = scratchFile ("update-prefs.json");
     file.replaceWithData (data, size);
 
-    const bool automatic = orvektamloupdates::readAutomaticPreference (file);
+    bool automatic = true;
+    runWithinBudget ("the update preferences reader", size, [&] { automatic = orvektamloupdates::readAutomaticPreference (file); });
+    if (! automatic)
+        requireBoundedJsonParse ("the toolkit's parse of taken update preferences", data, size);
     if (! automatic)
         require (contains (data, size, "false") && (contains (data, size, "automatic") || contains (data, size, "\\u")),
                  "off only when the file says so");

@@ -1,6 +1,6 @@
 // Any window-size file loads into a record whose every size is empty or valid, and a record
 // that holds sizes is saved and loaded again unchanged.
-#include "FuzzChecks.h"
+#include "FuzzBudget.h"
 
 #include "uikit/WindowSizePreferences.h"
 
@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     file.replaceWithData (data, size);
 
     WindowSizePreferences::Store store (file);
-    WindowSizePreferences::loadStore (store);
+    runWithinBudget ("the window-size reader", size, [&] { WindowSizePreferences::loadStore (store); });
+    if (store.sizes[0].width != 0 || store.sizes[1].width != 0 || store.sizes[2].width != 0)
+        requireBoundedJsonParse ("the toolkit's parse of a taken window-size file", data, size);
 
     require (! store.dirty, "loading marks nothing to save");
     require (emptyOrValid (store.current()), "the current size is empty or valid");
