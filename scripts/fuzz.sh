@@ -10,10 +10,10 @@ cd "$TAMLO_ROOT"
 limit=${1:-600}
 [[ "$limit" == -* ]] || limit="-max_total_time=$limit"
 parallel=${TAMLO_FUZZ_PARALLEL:-4}
-# target:corpus:max_len. The longest input each may try lies past its reader's cap: host chunks
-# 4 MiB, preset, theme and window-size files 64 KiB, update preferences 4 KiB, the feed 8 KiB,
-# typed text 4 KiB.
-targets="preset_reader:preset:70000 host_state:state:4259840 update_feed:feed:12288
+# target:corpus:max_len. The longest input each may try lies past its reader's cap: a host
+# chunk's text 256 KiB, preset, theme and window-size files 64 KiB, update preferences 4 KiB, the
+# feed 8 KiB, typed text 4 KiB.
+targets="preset_reader:preset:70000 host_state:state:327680 update_feed:feed:12288
          window_size:window-size:70000 update_prefs:update-prefs:8192 theme_setting:theme:70000
          text_values:text:8192"
 for entry in $targets; do
