@@ -2,6 +2,7 @@
 // data, their size as a 64-bit word, "JUCEPrivateData") and strips it again in setState. The size
 // word comes from the host's stream: one that does not fit must not move the plug-in's view of
 // the chunk, in either direction.
+#include "HostChunk.h"
 #include "HostFixture.h"
 #include "tests/support/HostileInputs.h"
 
@@ -12,28 +13,6 @@ namespace
 {
 constexpr char trailerMagic[] = "JUCEPrivateData";
 constexpr size_t magicSize = sizeof (trailerMagic) - 1;
-
-// JUCE's VST3 host keeps the component stream (what IComponent::setState is handed) as base64
-// text of the IComponent element in its own chunk.
-juce::MemoryBlock componentStreamOf (const juce::MemoryBlock& hostChunk)
-{
-    juce::MemoryBlock stream;
-    if (auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostChunk.getData(), (int) hostChunk.getSize()))
-        if (auto* component = hostXml->getChildByName ("IComponent"))
-            stream.fromBase64Encoding (component->getAllSubText());
-    return stream;
-}
-
-juce::MemoryBlock withComponentStream (const juce::MemoryBlock& hostChunk, const juce::MemoryBlock& stream)
-{
-    auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostChunk.getData(), (int) hostChunk.getSize());
-    auto* component = hostXml->getChildByName ("IComponent");
-    component->deleteAllTextElements();
-    component->addTextElement (stream.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (*hostXml, out);
-    return out;
-}
 
 // The 64-bit size word just before the magic at the end of the stream.
 uint64_t trailerSizeOf (const juce::MemoryBlock& stream)
@@ -68,7 +47,7 @@ TEST_F (WrapperTrailer, ASizeThatDoesNotFitLeavesThePluginTheHostsBytes)
     tamlohost::restartWithCurrentParameters (*plugin, sampleRate, blockSize);
     juce::MemoryBlock hostChunk;
     plugin->getStateInformation (hostChunk);
-    const auto saved = componentStreamOf (hostChunk);
+    const auto saved = tamlohost::pluginChunkOf (hostChunk);
     ASSERT_GT (saved.getSize(), magicSize + 16);
     ASSERT_EQ (std::memcmp (static_cast<const char*> (saved.getData()) + saved.getSize() - magicSize,
                             trailerMagic, magicSize), 0) << "the wrapper writes its trailer";
@@ -93,7 +72,7 @@ TEST_F (WrapperTrailer, ASizeThatDoesNotFitLeavesThePluginTheHostsBytes)
         setTrailerSize (forged, c.size);
         ASSERT_TRUE (reload());
         ASSERT_NE (parameter (outputGain).getValue(), 0.9f);
-        const auto chunk = withComponentStream (hostChunk, forged);
+        const auto chunk = tamlohost::withPluginChunk (hostChunk, forged);
         plugin->setStateInformation (chunk.getData(), (int) chunk.getSize());
         EXPECT_FLOAT_EQ (parameter (outputGain).getValue(), 0.9f) << c.what;
     }
@@ -106,10 +85,10 @@ TEST_F (WrapperTrailer, TheForgedFindingReadsAsTheSameBytesWithoutATrailer)
     // fare as the same stream does with its magic spoilt, which the wrapper passes on whole.
     const auto hostBlob = finding ("state-juce-trailer-size-wrap-16MB.hostblob");
     ASSERT_GT (hostBlob.getSize(), 0u);
-    auto stream = componentStreamOf (hostBlob);
+    auto stream = tamlohost::pluginChunkOf (hostBlob);
     ASSERT_EQ (stream, finding ("state-juce-trailer-size-wrap-16MB.bin"));
     static_cast<char*> (stream.getData())[stream.getSize() - 1] ^= 0x20;
-    const auto spoilt = withComponentStream (hostBlob, stream);
+    const auto spoilt = tamlohost::withPluginChunk (hostBlob, stream);
 
     juce::StringArray outcomes;
     for (const auto* chunk : { &hostBlob, &spoilt })
@@ -120,7 +99,7 @@ TEST_F (WrapperTrailer, TheForgedFindingReadsAsTheSameBytesWithoutATrailer)
         plugin->setStateInformation (chunk->getData(), (int) chunk->getSize());
         juce::MemoryBlock after;
         plugin->getStateInformation (after);
-        outcomes.add (componentStreamOf (after).toBase64Encoding());
+        outcomes.add (tamlohost::pluginChunkOf (after).toBase64Encoding());
     }
     EXPECT_EQ (outcomes[0], outcomes[1]);
 }

@@ -1,4 +1,5 @@
 // Host state through the built bundle: getState on one instance, setState on a fresh one.
+#include "HostChunk.h"
 #include "HostFixture.h"
 #include "tests/support/HostileInputs.h"
 
@@ -12,28 +13,8 @@ std::unique_ptr<juce::XmlElement> pluginStateOf (juce::AudioPluginInstance& plug
 {
     juce::MemoryBlock hostChunk;
     plugin.getStateInformation (hostChunk);
-    auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostChunk.getData(), (int) hostChunk.getSize());
-    if (hostXml == nullptr)
-        return {};
-    auto* component = hostXml->getChildByName ("IComponent");
-    if (component == nullptr)
-        return {};
-    juce::MemoryBlock componentState;
-    componentState.fromBase64Encoding (component->getAllSubText());
+    const auto componentState = tamlohost::pluginChunkOf (hostChunk);
     return juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
-}
-
-// Replaces the component state inside a host chunk with the plug-in's own chunk bytes, as a host
-// hands back what it stored.
-juce::MemoryBlock withPluginChunk (const juce::MemoryBlock& hostChunk, const juce::MemoryBlock& inner)
-{
-    auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostChunk.getData(), (int) hostChunk.getSize());
-    auto* component = hostXml->getChildByName ("IComponent");
-    component->deleteAllTextElements();
-    component->addTextElement (inner.toBase64Encoding());
-    juce::MemoryBlock out;
-    juce::AudioProcessor::copyXmlToBinary (*hostXml, out);
-    return out;
 }
 
 // The same with the given plug-in XML.
@@ -41,7 +22,7 @@ juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostChunk, const juc
 {
     juce::MemoryBlock inner;
     juce::AudioProcessor::copyXmlToBinary (state, inner);
-    return withPluginChunk (hostChunk, inner);
+    return tamlohost::withPluginChunk (hostChunk, inner);
 }
 
 struct GestureCounter : juce::AudioProcessorListener
@@ -195,7 +176,7 @@ TEST_F (HostedStateRoundTrip, HostileChunksAreRefusedWholeWithinBounds)
     for (const auto& [what, inner] : cases)
     {
         SCOPED_TRACE (what);
-        const auto chunk = withPluginChunk (hostChunk, inner);
+        const auto chunk = tamlohost::withPluginChunk (hostChunk, inner);
         {
             const tamlotest::Watchdog bound (("restoring: " + what).toStdString(), 60);
             plugin->setStateInformation (chunk.getData(), (int) chunk.getSize());
