@@ -107,7 +107,8 @@ public:
     // The analyzer switch and bypass seen at the last update: either changes what is drawn.
     bool lastAnalyzerOn = true;
     bool lastBypass = false;
-    // Where each band's area is fully coloured: its gain, or for a cut its own curve's level at the node.
+    // Where each band's area is fully coloured: its gain, or for a cut its own curve's level at the
+    // node (a cut at Q above 1 is also fully coloured as far below the centre line as that lies above).
     float bandAreaY[numBands] {};
     std::unique_ptr<BandCard> card;
     juce::Point<float> dragStart;

@@ -42,6 +42,23 @@ float areaGradientStart (float levelY, float centreY)
     return levelY < centreY ? centreY - 1.0f : centreY + 1.0f;
 }
 
+// A Bell's or shelf's area lies on one side of the centre line and is fully coloured at its
+// gain. A cut's area lies on both sides once its Q passes 1: the bump above 0 dB, and the
+// stopband below. Its curve passes the node 20 log10 (Q) dB from the line, so both sides are
+// fully coloured that far from it (at most to the plot's edge) and clear on the line itself.
+juce::ColourGradient areaGradient (juce::Colour colour, float alpha, float x, float levelY, float centreY,
+                                   bool cut, float halfHeight)
+{
+    const float start = areaGradientStart (levelY, centreY);
+    if (! cut)
+        return juce::ColourGradient (colour.withAlpha (alpha), x, start, colour.withAlpha (0.0f), x, centreY, false);
+
+    const float reach = juce::jlimit (1.0f, juce::jmax (1.0f, halfHeight), std::abs (start - centreY));
+    juce::ColourGradient gradient (colour.withAlpha (alpha), x, centreY - reach, colour.withAlpha (alpha), x, centreY + reach, false);
+    gradient.addColour (0.5, colour.withAlpha (0.0f));
+    return gradient;
+}
+
 // Drops the points of a polyline that lie closer than the tolerance to the chord between the
 // points kept around them (Douglas-Peucker). Far below the rasteriser's 1/256 px, the outline
 // then covers the same pixels by the same amounts, with a fraction of the edges to sort: the
@@ -460,9 +477,8 @@ bool Graph::paintBands (juce::Graphics& g, juce::Rectangle<float> plot, float op
         const float dim = dragging && s.channel != selectedChannel ? 0.18f : 1.0f;
         const auto c = theme.getBandColour (clampChannel (s.channel)).withMultipliedAlpha (dim);
 
-        g.setGradientFill (juce::ColourGradient (c.withAlpha (opacity * dim * (isSelected ? 0.22f : 0.11f)),
-                                                 centreX, areaGradientStart (bandAreaY[b], centreY),
-                                                 c.withAlpha (0.0f), centreX, centreY, false));
+        g.setGradientFill (areaGradient (c, opacity * dim * (isSelected ? 0.22f : 0.11f), centreX, bandAreaY[b], centreY,
+                                         isCutType (s.type), plot.getHeight() / 2.0f));
         g.fillPath (shapes.bandAreas[b]);
 
         g.setColour (c.withMultipliedAlpha (opacity * (isSelected ? 0.9f : 0.6f)));
