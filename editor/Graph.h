@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/GraphSpectrumAnalyzer.h"
+#include "editor/KeptImages.h"
 #include "engine/BandFilter.h"
 #include "engine/BandModel.h"
 
@@ -67,7 +68,11 @@ public:
     bool updateDisplay();
     void updateResponseCurves();
     void rebuildSpectrumPath (bool tilt);
+    // The background at the scale of the last kept one (1:1 before the first paint), or at a scale.
     void renderBackground();
+    void renderBackground (float scale);
+    // The plot colour, the grid and the labels, as the background image keeps them.
+    void drawBackground (juce::Graphics&) const;
     // The grid lines of the background, also drawn straight into the plot by every paint.
     void drawGridLines (juce::Graphics&) const;
     void updateHintText (juce::Point<float> position);
@@ -90,7 +95,8 @@ public:
     int& selectedBand;
     std::function<void (int)> onSelectBand;
     SpectrumAnalyzer analyzer;
-    juce::Image backgroundImage;
+    juce::Image backgroundImage; // at the device pixels of backgroundScale
+    float backgroundScale = 1.0f;
     juce::Path combinedCurve;
     juce::Path spectrumPath;
     juce::Path bandCurves[numBands];
@@ -162,19 +168,6 @@ private:
         juce::uint64 curvesGeneration = 0;
     };
 
-    // What the band areas, band curves and combined curve look like: when two paints in a row draw
-    // the same, they are drawn once into an image of the plot and composited from then on.
-    struct CurveLayerKey
-    {
-        juce::uint64 curves = 0;
-        int drawn = 0; // bit b: band b is drawn
-        bool dragging = false;
-        float opacity = 1.0f;
-        juce::uint32 colours[4] {};
-
-        bool operator== (const CurveLayerKey&) const noexcept;
-    };
-
     // Scratch of the search for the parts of an image that are not transparent.
     struct OpaqueBoxes
     {
@@ -183,13 +176,13 @@ private:
         std::vector<size_t> open, next;
     };
 
+    // When two paints in a row draw the same band areas, band curves and combined curve, they are
+    // drawn once into an image of the plot (premultiplied, over transparent) and composited.
     struct CurveLayer
     {
-        bool valid = false;
-        CurveLayerKey key;     // what the image shows when valid
-        CurveLayerKey painted; // what the last paint drew
-        juce::Image image;     // premultiplied, over transparent, the plot's size
-        // The parts of the image that are not transparent, in the graph's coordinates.
+        KeptImage kept;
+        KeptImageKey painted; // what the last paint drew
+        // The parts of the image that are not transparent, in the graph's device pixels.
         std::vector<std::pair<juce::Point<int>, juce::Image>> pieces;
         OpaqueBoxes scratch; // its boxes are the pieces, in the image's coordinates
     };
@@ -198,7 +191,7 @@ private:
     void paintLayers (juce::Graphics&, juce::Rectangle<float> plot);
     void paintPlotBackground (juce::Graphics&, juce::Rectangle<int> plot);
     void paintMargins (juce::Graphics&, juce::Rectangle<int> plot);
-    void findMarginMarks (juce::Rectangle<int> plot);
+    void findMarginMarks (juce::Rectangle<int> devicePlot);
     bool spectrumUnderlaid() const;
     void prepareSpectrumUnderlay (juce::Rectangle<float> plot);
     static juce::Colour spectrumAreaColour (const veskaroui::Theme&);
@@ -206,11 +199,9 @@ private:
     void paintSpectrum (juce::Graphics&, juce::Rectangle<float> plot);
     bool paintBands (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
     void paintCurves (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
-    // Whether this paint can composite kept images: software images at 1:1 only.
-    bool composites (juce::Graphics&) const;
     void paintCurveLayer (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
-    CurveLayerKey curveLayerKey (float opacity) const;
-    void renderCurveLayer (juce::Rectangle<float> plot, float opacity);
+    KeptImageKey curveLayerKey (float opacity) const;
+    void renderCurveLayer (juce::Rectangle<float> plot, float opacity, const KeptImageKey&);
     static void findOpaqueBoxes (const juce::Image&, OpaqueBoxes&);
     void paintLegendAndStatus (juce::Graphics&);
     void paintNodes (juce::Graphics&, juce::Rectangle<float> plot);
@@ -238,13 +229,15 @@ private:
 
     NodeLook nodeLook (int band, juce::Rectangle<float> plot) const;
     bool drawNodeMark (juce::Graphics&, int band, int mark, const NodeLook&) const;
-    static juce::Point<int> nodeMarkOrigin (int mark, const NodeLook&);
+    static juce::Point<int> nodeMarkOrigin (int mark, const NodeLook&, float scale);
     void renderNodeSprite (int band, const NodeLook&);
     void paintInfoBox (juce::Graphics&, juce::Rectangle<float> plot);
 
     Shapes shapes;
     CurveLayer curveLayer;
-    juce::Image nodeAtlas;
+    KeptImage nodeAtlas;
+    // The device scale at which this paint composites kept images; 0: it draws everything live.
+    float keptScale = 1.0f;
     juce::Image nodeSlots[numBands][nodeMarks];
     NodeSprite nodeSprites[numBands];
     const juce::Font plainFont, boldFont, infoFont;

@@ -263,13 +263,20 @@ void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::Rectangl
 
 void Graph::renderBackground()
 {
+    renderBackground (backgroundScale);
+}
+
+// At the device scale of the paints: at 1.5x or 2x the labels are as sharp as text drawn there.
+void Graph::renderBackground (float scale)
+{
     const int w = getWidth(), h = getHeight();
     if (w < 1 || h < 1)
         return;
 
     const auto& theme = veskaroui::Theme::get (*this);
-    const RenderedImageCache::Key key { RenderedImageCache::graphBackgroundKind, w, h, theme.themeIndex, 0 };
+    const RenderedImageCache::Key key { RenderedImageCache::graphBackgroundKind, w, h, theme.themeIndex, 0, scale };
     auto& cache = RenderedImageCache::shared();
+    backgroundScale = scale;
 
     if (auto cached = cache.find (key); cached.isValid())
     {
@@ -277,8 +284,16 @@ void Graph::renderBackground()
         return;
     }
 
-    backgroundImage = juce::Image (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
-    juce::Graphics g (backgroundImage);
+    const auto box = KeptImage::deviceBox (getLocalBounds().toFloat(), scale);
+    backgroundImage = juce::Image (juce::Image::RGB, box.getWidth(), box.getHeight(), true, juce::SoftwareImageType());
+    drawBackground (*KeptImage::logicalContext (backgroundImage, {}, scale));
+    cache.insert (key, backgroundImage);
+}
+
+void Graph::drawBackground (juce::Graphics& g) const
+{
+    const auto& theme = veskaroui::Theme::get (*this);
+    const int w = getWidth();
     const auto plot = getPlotArea();
     const float R = plot.getRight(), B = plot.getBottom();
 
@@ -307,8 +322,6 @@ void Graph::renderBackground()
     g.setColour (theme.textDim);
     g.drawText ("dB", juce::Rectangle<int> (w - 36, 13, 28, 15), juce::Justification (33), true);
     g.drawText ("OUTPUT SPECTRUM", juce::Rectangle<int> (48, 12, 130, 16), juce::Justification (33), true);
-
-    cache.insert (key, backgroundImage);
 }
 
 } // namespace orvektamlo

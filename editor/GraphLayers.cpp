@@ -4,6 +4,7 @@
 #include "uikit/Theme.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace
 {
 constexpr int markTile = 8;
 constexpr int pieceWidth = 32, pieceHeight = 16;
+constexpr int32_t curveLayerKind = 1002, nodeAtlasKind = 1003;
 
 bool anyDiffers (const juce::Image::BitmapData& data, juce::Rectangle<int> area, juce::Colour plain)
 {
@@ -25,34 +27,49 @@ bool anyDiffers (const juce::Image::BitmapData& data, juce::Rectangle<int> area,
 } // namespace
 
 // Copying the margins from the RGB image costs several times filling them: outside the boxes
-// found here they are filled in their plain colour instead, and only the boxes are copied.
+// found here they are filled in their plain colour instead, and only the boxes are copied. A paint
+// that keeps no images (another renderer) draws them live.
 void Graph::paintMargins (juce::Graphics& g, juce::Rectangle<int> plot)
 {
     const auto bounds = getLocalBounds();
-    if (backgroundImage.getBounds() != bounds)
+    if (keptScale <= 0.0f)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.excludeClipRegion (plot);
-        g.drawImageAt (backgroundImage, 0, 0);
+        drawBackground (g);
+        return;
+    }
+
+    const float scale = backgroundScale;
+    const auto devicePlot = KeptImage::deviceBox (plot.toFloat(), scale);
+    if (backgroundImage.getBounds() != KeptImage::deviceBox (bounds.toFloat(), scale))
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (plot);
+        KeptImage::blit (g, backgroundImage, {}, scale);
         return;
     }
 
     if (shapes.marksOf != backgroundImage)
-        findMarginMarks (plot);
+        findMarginMarks (devicePlot);
 
+    // Where the plot's edge falls inside a device pixel (an odd coordinate at 1.5x), the plain
+    // colour reaches a pixel into the plot, so that the plot's own fill over it leaves no seam.
+    const auto inner = scale == 1.0f ? plot : plot.reduced (1);
     g.setColour (shapes.marginColour);
-    g.fillRect (bounds.withBottom (plot.getY()));
-    g.fillRect (bounds.withTop (plot.getBottom()));
-    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (0, plot.getY(), plot.getX(), plot.getBottom()));
-    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (plot.getRight(), plot.getY(), bounds.getRight(), plot.getBottom()));
+    g.fillRect (bounds.withBottom (inner.getY()));
+    g.fillRect (bounds.withTop (inner.getBottom()));
+    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (0, inner.getY(), inner.getX(), inner.getBottom()));
+    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (inner.getRight(), inner.getY(), bounds.getRight(), inner.getBottom()));
 
     for (const auto& [at, mark] : shapes.marginMarks)
-        g.drawImageAt (mark, at.x, at.y);
+        KeptImage::blit (g, mark, at, scale);
 }
 
 // The plain colour is the image's corner. The ring of pixels around the plot (the outer halves of
-// the edge grid lines) is kept as up to four one-pixel strips; the rest of the margin is split in
-// tiles, and each group of touching tiles with a pixel off the plain colour becomes one box (a label).
+// the edge grid lines) is kept as up to four strips; the rest of the margin is split in tiles, and
+// each group of touching tiles with a pixel off the plain colour becomes one box (a label). All in
+// the image's device pixels.
 void Graph::findMarginMarks (juce::Rectangle<int> plot)
 {
     shapes.marksOf = backgroundImage;
@@ -62,9 +79,11 @@ void Graph::findMarginMarks (juce::Rectangle<int> plot)
     const auto plain = data.getPixelColour (0, 0);
     shapes.marginColour = plain;
 
-    const auto ring = plot.expanded (1).getIntersection (bounds);
-    const juce::Rectangle<int> sides[] { ring.withHeight (1), ring.withTop (ring.getBottom() - 1),
-                                         ring.withWidth (1), ring.withLeft (ring.getRight() - 1) };
+    // Half a line's width outside the plot, in whole device pixels.
+    const int width = (int) std::ceil (backgroundScale / 2.0f);
+    const auto ring = plot.expanded (width).getIntersection (bounds);
+    const juce::Rectangle<int> sides[] { ring.withHeight (width), ring.withTop (ring.getBottom() - width),
+                                         ring.withWidth (width), ring.withLeft (ring.getRight() - width) };
     for (const auto& side : sides)
         if (! side.isEmpty() && anyDiffers (data, side, plain))
             marks.push_back (side);
@@ -116,65 +135,51 @@ void Graph::findMarginMarks (juce::Rectangle<int> plot)
         shapes.marginMarks.emplace_back (box.getPosition(), backgroundImage.getClippedImage (box));
 }
 
-bool Graph::CurveLayerKey::operator== (const CurveLayerKey& other) const noexcept
-{
-    return curves == other.curves && drawn == other.drawn && dragging == other.dragging && opacity == other.opacity
-        && std::equal (std::begin (colours), std::end (colours), std::begin (other.colours));
-}
-
-Graph::CurveLayerKey Graph::curveLayerKey (float opacity) const
+KeptImageKey Graph::curveLayerKey (float opacity) const
 {
     const auto& theme = veskaroui::Theme::get (*this);
-    CurveLayerKey key;
-    key.curves = shapes.curvesGeneration;
+    int drawn = 0; // bit b: band b is drawn
     for (int b = 0; b < numBands; ++b)
         if (bandCache[b].enabled && processor.isBandVisible (b))
-            key.drawn |= 1 << b;
-    key.dragging = dragging;
-    key.opacity = opacity;
-    for (int ch = 0; ch < 3; ++ch)
-        key.colours[ch] = theme.getBandColour (ch).getARGB();
-    key.colours[3] = theme.accent.getARGB();
-    return key;
-}
+            drawn |= 1 << b;
 
-bool Graph::composites (juce::Graphics& g) const
-{
-    return shapes.scale == 1.0f && dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
+    ContentDigest content;
+    content.add (shapes.curvesGeneration).add (drawn).add (dragging).add (opacity);
+    for (int ch = 0; ch < 3; ++ch)
+        content.add (theme.getBandColour (ch).getARGB());
+    content.add (theme.accent.getARGB());
+    const auto plot = getPlotArea().toNearestInt();
+    return { curveLayerKind, plot.getWidth(), plot.getHeight(), theme.themeIndex, content.value(), keptScale };
 }
 
 // The curves over the spectrum. A scene that stays as it was (the bands at rest while the
 // spectrum moves) is drawn once into an image and composited; one that changes at every paint
-// (a drag) is drawn directly, as building the image would only add to it. The image is a software
-// one at 1:1: other scales and other renderers draw directly.
+// (a drag) is drawn directly, as building the image would only add to it. A paint that keeps no
+// images draws directly.
 void Graph::paintCurveLayer (juce::Graphics& g, juce::Rectangle<float> plot, float opacity)
 {
-    const auto key = curveLayerKey (opacity);
     auto& layer = curveLayer;
-    if (! composites (g))
+    if (keptScale <= 0.0f)
     {
-        layer.valid = false;
         paintCurves (g, plot, opacity);
         return;
     }
 
-    if (! (layer.valid && layer.key == key))
+    const auto key = curveLayerKey (opacity);
+    if (! layer.kept.holds (key))
     {
-        layer.valid = false;
-        if (! (layer.painted == key))
+        if (layer.painted != key)
         {
             layer.painted = key;
             paintCurves (g, plot, opacity);
             return;
         }
-        renderCurveLayer (plot, opacity);
-        layer.key = key;
-        layer.valid = true;
+        renderCurveLayer (plot, opacity, key);
     }
 
     g.setOpacity (1.0f); // images are drawn at the alpha of the current colour
     for (const auto& [at, piece] : layer.pieces)
-        g.drawImageAt (piece, at.x, at.y);
+        layer.kept.drawPart (g, piece, at);
 }
 
 // The boxes of pieceWidth x pieceHeight cells that hold a pixel that is not transparent: each row
@@ -241,34 +246,32 @@ void Graph::findOpaqueBoxes (const juce::Image& image, OpaqueBoxes& out)
     }
 }
 
-void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity)
+void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity, const KeptImageKey& key)
 {
     auto& layer = curveLayer;
     const auto area = plot.toNearestInt();
-    if (layer.image.getWidth() != area.getWidth() || layer.image.getHeight() != area.getHeight())
-    {
-        layer.image = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true, juce::SoftwareImageType());
-    }
-    else
-    {
-        // Outside its pieces the image is transparent already.
-        const juce::Image::BitmapData data (layer.image, juce::Image::BitmapData::writeOnly);
-        for (const auto& box : layer.scratch.boxes)
-            for (int y = box.getY(); y < box.getBottom(); ++y)
-                std::fill_n (reinterpret_cast<juce::uint32*> (data.getPixelPointer (box.getX(), y)), box.getWidth(), 0u);
-    }
+    const auto box = KeptImage::deviceBox (area.toFloat(), key.scale);
+    const auto& image = layer.kept.image;
+    const bool reused = image.isValid() && image.getWidth() == box.getWidth() && image.getHeight() == box.getHeight();
 
     {
-        juce::Graphics g (layer.image);
-        g.setOrigin (-area.getPosition());
-        paintCurves (g, plot, opacity);
+        const auto g = layer.kept.redraw (key, area, juce::Image::ARGB, false);
+        if (reused)
+        {
+            // Outside its pieces the image is transparent already.
+            const juce::Image::BitmapData data (layer.kept.image, juce::Image::BitmapData::writeOnly);
+            for (const auto& piece : layer.scratch.boxes)
+                for (int y = piece.getY(); y < piece.getBottom(); ++y)
+                    std::fill_n (reinterpret_cast<juce::uint32*> (data.getPixelPointer (piece.getX(), y)), piece.getWidth(), 0u);
+        }
+        paintCurves (*g, plot, opacity);
     }
 
-    findOpaqueBoxes (layer.image, layer.scratch);
+    findOpaqueBoxes (layer.kept.image, layer.scratch);
     layer.pieces.clear();
     layer.pieces.reserve (layer.scratch.boxes.size());
-    for (const auto& box : layer.scratch.boxes)
-        layer.pieces.emplace_back (box.getPosition() + area.getPosition(), layer.image.getClippedImage (box));
+    for (const auto& piece : layer.scratch.boxes)
+        layer.pieces.emplace_back (piece.getPosition() + layer.kept.deviceOrigin, layer.kept.image.getClippedImage (piece));
 }
 
 // Each node's marks are drawn alone into slots of one image, at the same fraction of a pixel as
@@ -278,33 +281,46 @@ void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity)
 void Graph::renderNodeSprite (int band, const NodeLook& look)
 {
     constexpr int slotWidths[nodeMarks] { 33, 19, 20, 20, 29, 29 }, slotHeights[nodeMarks] { 33, 19, 20, 20, 19, 19 };
-    constexpr int rowHeight = 33;
-    if (! nodeAtlas.isValid())
+    const float scale = keptScale;
+    // At 1:1 the slots as they were; at other scales as many device pixels, and one more.
+    auto device = [scale] (int size) { return scale == 1.0f ? size : (int) std::ceil ((float) size * scale) + 1; };
+    const int rowHeight = device (33);
+    int width = 0;
+    for (const int w : slotWidths)
+        width += device (w);
+
+    const KeptImageKey atlasKey { nodeAtlasKind, width, rowHeight * numBands, 0, 0, scale };
+    if (! nodeAtlas.holds (atlasKey))
     {
-        int width = 0;
-        for (const int w : slotWidths)
-            width += w;
-        nodeAtlas = juce::Image (juce::Image::ARGB, width, rowHeight * numBands, true, juce::SoftwareImageType());
+        nodeAtlas.redraw (atlasKey, { width, rowHeight * numBands }, juce::Image::ARGB, true);
         for (int b = 0; b < numBands; ++b)
-            for (int m = 0, x = 0; m < nodeMarks; x += slotWidths[m++])
-                nodeSlots[b][m] = nodeAtlas.getClippedImage ({ x, b * rowHeight, slotWidths[m], slotHeights[m] });
+        {
+            nodeSprites[b].valid = false;
+            for (int m = 0, x = 0; m < nodeMarks; x += device (slotWidths[m++]))
+                nodeSlots[b][m] = nodeAtlas.image.getClippedImage ({ x, b * rowHeight, device (slotWidths[m]), device (slotHeights[m]) });
+        }
     }
 
+    auto& atlas = nodeAtlas.image;
     auto& sprite = nodeSprites[band];
     {
-        const juce::Image::BitmapData data (nodeAtlas, 0, band * rowHeight, nodeAtlas.getWidth(), rowHeight, juce::Image::BitmapData::writeOnly);
+        const juce::Image::BitmapData data (atlas, 0, band * rowHeight, atlas.getWidth(), rowHeight, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < rowHeight; ++y)
             std::fill_n (reinterpret_cast<juce::uint32*> (data.getLinePointer (y)), data.width, 0u);
     }
 
-    juce::Graphics g (nodeAtlas);
-    for (int m = 0, x = 0; m < nodeMarks; x += slotWidths[m++])
+    juce::Graphics g (atlas);
+    for (int m = 0, x = 0; m < nodeMarks; x += device (slotWidths[m++]))
     {
-        const juce::Rectangle<int> slot (x, band * rowHeight, slotWidths[m], slotHeights[m]);
-        sprite.at[m] = nodeMarkOrigin (m, look);
+        const juce::Rectangle<int> slot (x, band * rowHeight, device (slotWidths[m]), device (slotHeights[m]));
+        sprite.at[m] = nodeMarkOrigin (m, look, scale);
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (slot);
-        g.setOrigin (slot.getPosition() - sprite.at[m]);
+        const auto shift = slot.getPosition() - sprite.at[m];
+        if (scale == 1.0f)
+            g.setOrigin (shift);
+        else
+            g.addTransform (juce::AffineTransform::scale (scale).translated ((float) shift.x, (float) shift.y));
         sprite.shown[m] = drawNodeMark (g, band, m, look);
     }
     sprite.look = look;

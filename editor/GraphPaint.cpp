@@ -44,13 +44,14 @@ float areaGradientStart (float levelY, float centreY)
 
 // A Bell's or shelf's area lies on one side of the centre line and is fully coloured at its
 // gain. A cut's area lies on both sides once its Q passes 1: the bump above 0 dB, and the
-// stopband below. Its curve passes the node 20 log10 (Q) dB from the line, so both sides are
-// fully coloured that far from it (at most to the plot's edge) and clear on the line itself.
+// stopband below. Its curve passes the node 20 log10 (Q) dB from the line (above it for Q over
+// 1), so then both sides are fully coloured that far from it (at most to the plot's edge) and
+// clear on the line itself.
 juce::ColourGradient areaGradient (juce::Colour colour, float alpha, float x, float levelY, float centreY,
                                    bool cut, float halfHeight)
 {
     const float start = areaGradientStart (levelY, centreY);
-    if (! cut)
+    if (! cut || start > centreY)
         return juce::ColourGradient (colour.withAlpha (alpha), x, start, colour.withAlpha (0.0f), x, centreY, false);
 
     const float reach = juce::jlimit (1.0f, juce::jmax (1.0f, halfHeight), std::abs (start - centreY));
@@ -188,8 +189,9 @@ bool Graph::updateDisplay()
 
 void Graph::paint (juce::Graphics& g)
 {
-    if (! backgroundImage.isValid())
-        renderBackground();
+    keptScale = compositingScale (g);
+    if (keptScale > 0.0f && (! backgroundImage.isValid() || backgroundScale != keptScale))
+        renderBackground (keptScale);
     if (curvesDirty)
         updateResponseCurves();
 
@@ -200,7 +202,7 @@ void Graph::paint (juce::Graphics& g)
 
 void Graph::paintLayers (juce::Graphics& g, juce::Rectangle<float> plot)
 {
-    if (backgroundImage.isValid())
+    if (backgroundImage.isValid() || keptScale <= 0.0f)
         paintPlotBackground (g, plot.toNearestInt());
 
     {
@@ -255,9 +257,10 @@ void Graph::paintPlotBackground (juce::Graphics& g, juce::Rectangle<int> plot)
     g.fillRectList (shapes.gridUnderSpectrum);
 }
 
+// The strips and cells lie on whole logical pixels: whole device pixels at whole scales only.
 bool Graph::spectrumUnderlaid() const
 {
-    return shapes.scale == 1.0f && isOn (analyzerValue) && ! spectrumPath.isEmpty()
+    return shapes.scale >= 1.0f && shapes.scale == std::floor (shapes.scale) && isOn (analyzerValue) && ! spectrumPath.isEmpty()
         && veskaroui::Theme::get (*this).panel.isOpaque();
 }
 
@@ -585,25 +588,32 @@ bool Graph::drawNodeMark (juce::Graphics& g, int band, int mark, const NodeLook&
     }
 }
 
-// Where a mark's slot lands on the graph: a pixel left of and above all it can touch, so that
-// the slot holds it whole.
-juce::Point<int> Graph::nodeMarkOrigin (int mark, const NodeLook& n)
+// Where a mark's slot lands on the graph, in device pixels: a pixel (at 1:1) left of and above
+// all it can touch, so that the slot holds it whole.
+juce::Point<int> Graph::nodeMarkOrigin (int mark, const NodeLook& n, float scale)
 {
-    auto below = [] (float x, float y) { return juce::Point<int> ((int) std::floor (x) - 1, (int) std::floor (y) - 1); };
+    const int pad = (int) std::ceil (scale);
+    auto below = [scale, pad] (float x, float y) {
+        return juce::Point<int> ((int) std::floor (x * scale) - pad, (int) std::floor (y * scale) - pad);
+    };
     switch (mark)
     {
         case 0: return below (n.x - 15.0f, n.y - 15.0f);
         case 1: return below (n.x - 8.0f, n.y - 8.0f);
         case 2: return below (n.x - 8.5f, n.y - 8.5f);
-        case 3: return juce::Rectangle<float> (n.x - 8.0f, n.y - 8.0f, 16.0f, 16.0f).toType<int>().getPosition() - juce::Point<int> (2, 2);
+        case 3:
+        {
+            const auto box = juce::Rectangle<float> (n.x - 8.0f, n.y - 8.0f, 16.0f, 16.0f).toType<int>().getPosition();
+            return below ((float) box.x, (float) box.y) - juce::Point<int> (pad, pad);
+        }
         default: return below (n.tag.getX(), n.tag.getY());
     }
 }
 
 void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
 {
-    // The sprites are software images at 1:1; other scales and renderers draw directly.
-    const bool sprites = composites (g);
+    // Paints that keep no images draw the marks directly.
+    const bool sprites = keptScale > 0.0f;
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -619,13 +629,13 @@ void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
         }
 
         auto& sprite = nodeSprites[b];
-        if (! (sprite.valid && sprite.look == n))
+        if (! (sprite.valid && sprite.look == n && nodeAtlas.key().scale == keptScale))
             renderNodeSprite (b, n);
 
         g.setOpacity (1.0f); // images are drawn at the alpha of the current colour
         for (int mark = 0; mark < nodeMarks; ++mark)
             if (sprite.shown[mark])
-                g.drawImageAt (nodeSlots[b][mark], sprite.at[mark].x, sprite.at[mark].y);
+                nodeAtlas.drawPart (g, nodeSlots[b][mark], sprite.at[mark]);
     }
 }
 

@@ -29,7 +29,7 @@ juce::Image RenderedImageCache::find (const Key& key)
 
 void RenderedImageCache::insert (const Key& key, const juce::Image& image)
 {
-    const int64_t bytes = (int64_t) image.getWidth() * (int64_t) image.getHeight() * 4;
+    const int64_t bytes = KeptImage::bytesOf (image);
 
     if (bytes > maxBytes)
         return;

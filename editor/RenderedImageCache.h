@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/KeptImages.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -14,22 +16,10 @@ class RenderedImageCache
 public:
     static constexpr int32_t graphBackgroundKind = 1001;
     static constexpr size_t maxEntries = 12;
-    static constexpr int64_t maxBytes = 25165824; // 24 MiB, for the total and for one image
+    static constexpr int64_t maxBytes = 25165824; // 24 MiB of pixels, for the total and for one image
 
-    struct Key
-    {
-        int32_t kind = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-        int32_t themeIndex = 0;
-        uint64_t reserved = 0;
-
-        bool operator== (const Key& o) const noexcept
-        {
-            return kind == o.kind && width == o.width && height == o.height
-                && themeIndex == o.themeIndex && reserved == o.reserved;
-        }
-    };
+    // Kind, logical size, theme, content (0 for a background) and the device scale it was drawn at.
+    using Key = KeptImageKey;
 
     struct Entry
     {
@@ -41,7 +31,7 @@ public:
 
     // A hit refreshes the entry's use stamp; no match gives a null image.
     juce::Image find (const Key& key);
-    // Images over maxBytes and keys already present are left out.
+    // Images whose pixels take over maxBytes, and keys already present, are left out.
     void insert (const Key& key, const juce::Image& image);
 
     // The process-wide cache.

@@ -100,7 +100,9 @@ TEST_F (EditorTest, PaintsTheReferencePictureInEveryPaletteAndSize)
 
             // The graph painted on its own is the graph's part of the editor's picture.
             const auto graphReference = reference.isValid() ? reference.getClippedImage (e.graph.getBounds()) : juce::Image();
-            EXPECT_TRUE (pictureMatches (render (e.graph), graphReference)) << "graph";
+            const auto graphImage = render (e.graph);
+            writePng (graphImage, "paint-graph-" + referenceName (palette, mode).upToLastOccurrenceOf (".", false, false));
+            EXPECT_TRUE (pictureMatches (graphImage, graphReference)) << "graph";
         }
 }
 

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace orvektamlo
+{
+
+// What a kept picture shows: which picture, the logical size it covers, the theme, a digest of
+// whatever else it depends on, and the device pixel scale it was drawn at. Equal keys mean equal
+// pixels, so one key serves the editor's own images and the shared cache alike.
+struct KeptImageKey
+{
+    int32_t kind = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t themeIndex = 0;
+    uint64_t content = 0;
+    float scale = 1.0f;
+
+    bool operator== (const KeptImageKey& o) const noexcept
+    {
+        return kind == o.kind && width == o.width && height == o.height && themeIndex == o.themeIndex
+            && content == o.content && scale == o.scale;
+    }
+    bool operator!= (const KeptImageKey& o) const noexcept { return ! operator== (o); }
+};
+
+// Folds values into a key's content digest (FNV-1a over their bytes).
+class ContentDigest
+{
+public:
+    template <typename T>
+    ContentDigest& add (const T& value) noexcept
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (&value);
+        for (size_t i = 0; i < sizeof (T); ++i)
+            digest = (digest ^ bytes[i]) * 0x100000001b3ull;
+        return *this;
+    }
+    uint64_t value() const noexcept { return digest; }
+
+private:
+    uint64_t digest = 0xcbf29ce484222325ull;
+};
+
+// The device pixel scale at which a paint composites kept images, or 0 when it draws everything
+// live. Only the software renderer composites: under Direct2D every kept image would be a
+// software image uploaded at each paint, slower than the paths and text it stands for, which that
+// engine draws on the graphics card at any scale.
+float compositingScale (juce::Graphics&);
+
+// A picture of a component's area kept at the device pixels of one scale and copied back pixel
+// for pixel: at 1.5x or 2x it is as sharp as drawing it live, and costs a copy, not a resample.
+class KeptImage
+{
+public:
+    bool holds (const KeptImageKey& key) const noexcept { return image.isValid() && key == kept; }
+    const KeptImageKey& key() const noexcept { return kept; }
+
+    // Makes the image for the key: the whole device pixels the logical area covers at the key's
+    // scale. A new image starts transparent; one of the same format and size is reused, its pixels
+    // left as they are unless cleared. The returned context draws in the component's logical
+    // coordinates.
+    std::unique_ptr<juce::Graphics> redraw (const KeptImageKey&, juce::Rectangle<int> logicalArea,
+                                            juce::Image::PixelFormat, bool clear);
+    // Shares another image already drawn for the key (from the shared cache).
+    void adopt (const KeptImageKey&, const juce::Image&, juce::Rectangle<int> logicalArea);
+    void release();
+
+    // The whole image, or a part of it (an image sharing its pixels) placed at its device position.
+    void draw (juce::Graphics&) const;
+    void drawPart (juce::Graphics&, const juce::Image& part, juce::Point<int> deviceTopLeft) const;
+
+    juce::Image image;
+    juce::Point<int> deviceOrigin; // where the image's top left lies in the component's device pixels
+
+    // The whole device pixels a logical area covers at a scale.
+    static juce::Rectangle<int> deviceBox (juce::Rectangle<float> logical, float scale);
+    // A context that draws logical coordinates into device pixels at the scale, the image's top
+    // left at deviceOrigin.
+    static std::unique_ptr<juce::Graphics> logicalContext (const juce::Image&, juce::Point<int> deviceOrigin, float scale);
+    // Copies an image's pixels to a device position of a context painting at the scale.
+    static void blit (juce::Graphics&, const juce::Image&, juce::Point<int> deviceTopLeft, float scale);
+    // The bytes an image's pixels take (rows are padded to whole words).
+    static int64_t bytesOf (const juce::Image&);
+
+private:
+    KeptImageKey kept;
+};
+
+} // namespace orvektamlo
