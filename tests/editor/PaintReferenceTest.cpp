@@ -4,6 +4,8 @@
 // must leave it the same up to anti-aliasing (see pictureMatches).
 #include "EditorTestSupport.h"
 #include "support/PaintScene.h"
+#include "support/ForwardingContext.h"
+#include "support/PictureCompare.h"
 
 using namespace editortest;
 
@@ -16,50 +18,7 @@ juce::String referenceName (int palette, int mode)
     return "editor-palette" + juce::String (palette) + "-size" + juce::String (mode) + ".png";
 }
 
-struct Difference
-{
-    int largest = 0;    // the largest difference of one colour channel
-    int differing = 0;  // pixels differing at all
-    int edgePixels = 0; // pixels differing by more than rounding
-};
-
-Difference compare (const juce::Image& a, const juce::Image& b)
-{
-    Difference d;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int channel = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                            std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-            d.largest = juce::jmax (d.largest, channel);
-            d.differing += channel > 0 ? 1 : 0;
-            d.edgePixels += channel > 2 ? 1 : 0;
-        }
-    return d;
-}
-
-// Same picture up to anti-aliasing. Edges are where rounding shows: a blend onto another pixel
-// format, a line drawn as a rectangle, a vertex moved by a rounding error or a button composited
-// from its own image change the coverage or the rounding of edge pixels by a level or two. So: at
-// most 3 % of the pixels may differ at all, those by at most 2 levels per channel, except 1 pixel
-// in 2000 that may differ by up to 96 (an edge pixel whose coverage changed). A colour or alpha
-// changed over an area, or a shape moved by a pixel, fails.
-::testing::AssertionResult pictureMatches (const juce::Image& image, const juce::Image& reference)
-{
-    if (! reference.isValid())
-        return ::testing::AssertionFailure() << "no reference picture";
-    if (image.getBounds() != reference.getBounds())
-        return ::testing::AssertionFailure() << "size " << image.getWidth() << " x " << image.getHeight();
-
-    const auto d = compare (image, reference);
-    const int pixels = image.getWidth() * image.getHeight();
-    if (d.differing > pixels * 3 / 100 || d.edgePixels > pixels / 2000 || d.largest > 96)
-        return ::testing::AssertionFailure() << d.differing << " pixels differ (allowed " << pixels * 3 / 100 << "), "
-                                             << d.edgePixels << " by more than 2 levels (allowed " << pixels / 2000
-                                             << "), largest channel difference " << d.largest;
-    return ::testing::AssertionSuccess();
-}
+using tamlotest::pictureMatches;
 
 juce::Image render (juce::Component& c)
 {
@@ -154,4 +113,25 @@ TEST_F (EditorTest, PartsKeptFromAnEarlierPaintFollowEveryChange)
         EXPECT_TRUE (pictureMatches (changed, expected)) << "first paint after the change";
         EXPECT_TRUE (pictureMatches (changedAgain, expected)) << "painted again";
     }
+}
+
+// At 1.5x and 2x the editor composites what it keeps at the device's pixels (its header and
+// bottom strips, the graph's background, curves and nodes): the picture is the one the same
+// paint draws live through a context that keeps nothing.
+TEST_F (EditorTest, AtDisplayScalesTheKeptPictureIsTheLiveOne)
+{
+    for (const int palette : { 1, 3 })
+        for (const int mode : { 0, 2 })
+            for (const float scale : { 1.5f, 2.0f })
+            {
+                SCOPED_TRACE (referenceName (palette, mode) + " at " + juce::String (scale));
+                paintscene::Scene scene (palette, mode);
+                auto& e = *scene.editor;
+                e.setShowBandControls (mode == 2);
+                tamlotest::paintAtScale (e, scale, false);
+                const auto kept = tamlotest::paintAtScale (e, scale, false);
+                const auto live = tamlotest::paintAtScale (e, scale, true);
+                writePng (kept, "scaled-" + juce::String (scale) + "-" + referenceName (palette, mode).upToLastOccurrenceOf (".", false, false));
+                EXPECT_TRUE (pictureMatches (kept, live));
+            }
 }
