@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cmath>
 #include <complex>
 #include <functional>
 #include <memory>
@@ -30,6 +31,10 @@ std::complex<double> computeCombinedResponse (const BandSettings (&bandCache)[nu
 std::complex<double> combineResponses (const BandSettings (&bandCache)[numBands],
                                        const std::complex<double> (&responses)[numBands], int channel,
                                        bool focus, bool mono);
+
+// The multiples of a step around a value: the largest at most it, the smallest at least it.
+inline int floorTo (float v, int step) { return (int) std::floor (v / (float) step) * step; }
+inline int ceilTo (float v, int step) { return (int) std::ceil (v / (float) step) * step; }
 
 // The interactive response and spectrum display: 20 Hz - 20 kHz by -18..+18 dB, one node per
 // visible band, edited with the mouse, the wheel, two keys, a band menu and a floating card.
@@ -195,7 +200,8 @@ private:
     bool spectrumUnderlaid() const;
     void prepareSpectrumUnderlay (juce::Rectangle<float> plot);
     static juce::Colour spectrumAreaColour (const veskaroui::Theme&);
-    void gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells);
+    void gridCellsUnder (const std::vector<float>& lineLowest, int quantum, juce::RectangleList<int>& cells);
+    static int underlayQuantum (float scale);
     void paintSpectrum (juce::Graphics&, juce::Rectangle<float> plot);
     bool paintBands (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
     void paintCurves (juce::Graphics&, juce::Rectangle<float> plot, float opacity);

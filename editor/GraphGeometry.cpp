@@ -208,8 +208,9 @@ void Graph::drawGridLines (juce::Graphics& g) const
 
 // The grid pixels that lie wholly under the spectrum area: the lines' two half-covered columns
 // (or rows) wherever the area covers them completely. lineLowest holds, per plot column, the
-// spectrum line's lowest point; the rows from there down are inside.
-void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells)
+// spectrum line's lowest point; the rows from there down are inside. Every cell's edges lie on
+// multiples of the quantum (the plot's left edge is one), so on whole device pixels.
+void Graph::gridCellsUnder (const std::vector<float>& lineLowest, int quantum, juce::RectangleList<int>& cells)
 {
     const auto plot = getPlotArea().toNearestInt();
     const int L = plot.getX(), B = plot.getBottom();
@@ -217,7 +218,7 @@ void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::Rectangl
     // A line on the plot's edge has one of its columns outside; the clip hides that one.
     auto fullFrom = [&] (int column) {
         const int i = column - L;
-        return i >= 0 && i < count ? (int) std::ceil (lineLowest[(size_t) i]) : plot.getY();
+        return i >= 0 && i < count ? ceilTo (lineLowest[(size_t) i], quantum) : plot.getY();
     };
 
     // Kept apart without merging (the list would allocate): the rows skip the columns the
@@ -228,13 +229,16 @@ void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::Rectangl
     fromRow.resize ((size_t) count);
     cellFrom.assign ((size_t) count, std::numeric_limits<int>::max());
     for (int i = 0; i < count; ++i)
-        fromRow[(size_t) i] = (int) std::ceil (lineLowest[(size_t) i]);
+        fromRow[(size_t) i] = ceilTo (lineLowest[(size_t) i], quantum);
 
     for (const int f : gridFrequencies)
     {
         const int x = (int) frequencyToX ((float) f);
-        const int top = juce::jmax (fullFrom (x - 1), fullFrom (x));
-        const auto cell = juce::Rectangle<int> (x - 1, top, 2, B - top).getIntersection (plot);
+        const int left = floorTo ((float) (x - 1), quantum), right = ceilTo ((float) (x + 1), quantum);
+        int top = plot.getY();
+        for (int c = left; c < right; ++c)
+            top = juce::jmax (top, fullFrom (c));
+        const auto cell = juce::Rectangle<int>::leftTopRightBottom (left, top, right, B).getIntersection (plot);
         if (top >= B || cell.isEmpty())
             continue;
         cells.addWithoutMerging (cell);
@@ -245,18 +249,25 @@ void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::Rectangl
     for (const int dB : gridLevels)
     {
         const int y = (int) dbToY ((float) dB);
-        auto eligible = [&] (int i) { return fromRow[(size_t) i] <= y - 1 && cellFrom[(size_t) i] > y; };
+        const int top = floorTo ((float) (y - 1), quantum), bottom = ceilTo ((float) (y + 1), quantum);
+        // In groups of quantum columns, eligible when every column of the group is.
+        auto eligible = [&] (int i) {
+            for (int c = i; c < juce::jmin (i + quantum, count); ++c)
+                if (! (fromRow[(size_t) c] <= top && cellFrom[(size_t) c] >= bottom))
+                    return false;
+            return true;
+        };
         for (int i = 0; i < count;)
         {
             if (! eligible (i))
             {
-                ++i;
+                i += quantum;
                 continue;
             }
             const int start = i;
             while (i < count && eligible (i))
-                ++i;
-            cells.addWithoutMerging (juce::Rectangle<int> (L + start, y - 1, i - start, 2).getIntersection (plot));
+                i += quantum;
+            cells.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (L + start, top, L + juce::jmin (i, count), bottom).getIntersection (plot));
         }
     }
 }

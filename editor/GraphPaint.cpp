@@ -257,10 +257,23 @@ void Graph::paintPlotBackground (juce::Graphics& g, juce::Rectangle<int> plot)
     g.fillRectList (shapes.gridUnderSpectrum);
 }
 
-// The strips and cells lie on whole logical pixels: whole device pixels at whole scales only.
+// The strips and cells of the underlay lie on multiples of this many logical pixels, so that
+// their shared edges fall on whole device pixels: 1 at whole scales, 2 at 1.5x, 4 at 1.25x or
+// 1.75x; 0 where no small multiple does (no underlay then).
+int Graph::underlayQuantum (float scale)
+{
+    for (int q = 1; q <= 4; ++q)
+    {
+        const float device = scale * (float) q;
+        if (device >= 1.0f && std::abs (device - std::round (device)) < 1.0e-3f)
+            return q;
+    }
+    return 0;
+}
+
 bool Graph::spectrumUnderlaid() const
 {
-    return shapes.scale >= 1.0f && shapes.scale == std::floor (shapes.scale) && isOn (analyzerValue) && ! spectrumPath.isEmpty()
+    return underlayQuantum (shapes.scale) > 0 && isOn (analyzerValue) && ! spectrumPath.isEmpty()
         && veskaroui::Theme::get (*this).panel.isOpaque();
 }
 
@@ -390,7 +403,8 @@ void Graph::prepareSpectrumUnderlay (juce::Rectangle<float> plot)
     // In strips of a few columns, the rows above the line's highest point are simply the plot's
     // colour and those from there down take the area's: the outline to clear back closes along
     // the strips' tops (a staircase), so it covers only the rows the line crosses.
-    constexpr int strip = 16;
+    constexpr int strip = 16; // a multiple of every quantum, as the plot's left edge is
+    const int quantum = juce::jmax (1, underlayQuantum (shapes.scale));
     shapes.spectrumAbove.addPath (spectrumPath);
     int runStart = columns.getX(), runTop = -1;
     auto closeRun = [&] (int end) {
@@ -407,7 +421,7 @@ void Graph::prepareSpectrumUnderlay (juce::Rectangle<float> plot)
         float high = plot.getBottom();
         for (int x = x0; x < x1; ++x)
             high = juce::jmin (high, highest[(size_t) (x - columns.getX())]);
-        const int top = juce::jlimit (columns.getY(), columns.getBottom(), (int) std::floor (high));
+        const int top = juce::jlimit (columns.getY(), columns.getBottom(), floorTo (high, quantum));
         tops.push_back (top);
         if (top != runTop)
         {
@@ -426,7 +440,7 @@ void Graph::prepareSpectrumUnderlay (juce::Rectangle<float> plot)
     }
     shapes.spectrumAbove.closeSubPath();
 
-    gridCellsUnder (lowest, shapes.gridUnderSpectrum);
+    gridCellsUnder (lowest, quantum, shapes.gridUnderSpectrum);
 }
 
 juce::Colour Graph::spectrumAreaColour (const veskaroui::Theme& theme)

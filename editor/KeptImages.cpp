@@ -32,7 +32,7 @@ std::unique_ptr<juce::Graphics> KeptImage::logicalContext (const juce::Image& im
     return g;
 }
 
-void KeptImage::blit (juce::Graphics& g, const juce::Image& image, juce::Point<int> at, float scale)
+void KeptImage::blit (juce::Graphics& g, const juce::Image& image, juce::Point<int> at, float scale, juce::Point<float> phase)
 {
     if (scale == 1.0f)
     {
@@ -41,9 +41,9 @@ void KeptImage::blit (juce::Graphics& g, const juce::Image& image, juce::Point<i
     }
 
     // Back through the context's scale to whole device pixels: the renderer copies rather than
-    // resamples. Low quality makes it copy even where the context's origin lies between pixels.
+    // resamples. Low quality makes it copy (to the nearest pixel) even where the phase is unknown.
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale));
+    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) at.x - phase.x, (float) at.y - phase.y).scaled (1.0f / scale));
 }
 
 int64_t KeptImage::bytesOf (const juce::Image& image)
@@ -55,10 +55,12 @@ int64_t KeptImage::bytesOf (const juce::Image& image)
 }
 
 std::unique_ptr<juce::Graphics> KeptImage::redraw (const KeptImageKey& key, juce::Rectangle<int> logicalArea,
-                                                   juce::Image::PixelFormat format, bool clear)
+                                                   juce::Image::PixelFormat format, bool clear, juce::Point<float> newPhase)
 {
     const auto box = deviceBox (logicalArea.toFloat(), key.scale);
-    const int w = juce::jmax (1, box.getWidth()), h = juce::jmax (1, box.getHeight());
+    // A phase moves the picture right and down by less than a pixel: one more pixel holds it.
+    const int extra = newPhase.isOrigin() ? 0 : 1;
+    const int w = juce::jmax (1, box.getWidth() + extra), h = juce::jmax (1, box.getHeight() + extra);
     if (! image.isValid() || image.getFormat() != format || image.getWidth() != w || image.getHeight() != h)
         image = juce::Image (format, w, h, true, juce::SoftwareImageType());
     else if (clear)
@@ -66,7 +68,11 @@ std::unique_ptr<juce::Graphics> KeptImage::redraw (const KeptImageKey& key, juce
 
     kept = key;
     deviceOrigin = box.getPosition();
-    return logicalContext (image, deviceOrigin, key.scale);
+    phase = newPhase;
+    auto g = logicalContext (image, deviceOrigin, key.scale);
+    if (! phase.isOrigin())
+        g->addTransform (juce::AffineTransform::translation (phase.x / key.scale, phase.y / key.scale));
+    return g;
 }
 
 void KeptImage::adopt (const KeptImageKey& key, const juce::Image& shared, juce::Rectangle<int> logicalArea)
@@ -84,12 +90,55 @@ void KeptImage::release()
 
 void KeptImage::draw (juce::Graphics& g) const
 {
-    blit (g, image, deviceOrigin, kept.scale);
+    blit (g, image, deviceOrigin, kept.scale, phase);
 }
 
 void KeptImage::drawPart (juce::Graphics& g, const juce::Image& part, juce::Point<int> at) const
 {
-    blit (g, part, at, kept.scale);
+    blit (g, part, at, kept.scale, phase);
+}
+
+juce::Point<float> devicePhase (const juce::Component& component, float scale)
+{
+    juce::Point<int> position;
+    for (auto* c = &component; c->getParentComponent() != nullptr && ! c->isTransformed(); c = c->getParentComponent())
+        position += c->getPosition();
+    auto fraction = [scale] (int v) {
+        const float d = (float) v * scale;
+        const float f = d - std::floor (d + 1.0e-3f);
+        return f < 1.0e-3f ? 0.0f : f;
+    };
+    return { fraction (position.x), fraction (position.y) };
+}
+
+void KeptComponentImage::paint (juce::Graphics& g)
+{
+    const float scale = compositingScale (g);
+    if (scale <= 0.0f)
+    {
+        owner.paintEntireComponent (g, false);
+        return;
+    }
+
+    const auto phase = devicePhase (owner, scale);
+    const KeptImageKey key { 3001, owner.getWidth(), owner.getHeight(), 0,
+                             ContentDigest().add (phase.x).add (phase.y).value(), scale };
+    if (! (valid && kept.holds (key)))
+    {
+        const bool opaque = owner.isOpaque();
+        owner.paintEntireComponent (*kept.redraw (key, owner.getLocalBounds(), opaque ? juce::Image::RGB : juce::Image::ARGB,
+                                                  ! opaque, phase),
+                                    true);
+        valid = true;
+    }
+
+    g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
+    kept.draw (g);
+}
+
+void KeptComponentImage::keep (juce::Component& component)
+{
+    component.setCachedComponentImage (new KeptComponentImage (component));
 }
 
 } // namespace orvektamlo

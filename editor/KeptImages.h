@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <memory>
@@ -65,7 +65,7 @@ public:
     // left as they are unless cleared. The returned context draws in the component's logical
     // coordinates.
     std::unique_ptr<juce::Graphics> redraw (const KeptImageKey&, juce::Rectangle<int> logicalArea,
-                                            juce::Image::PixelFormat, bool clear);
+                                            juce::Image::PixelFormat, bool clear, juce::Point<float> phase = {});
     // Shares another image already drawn for the key (from the shared cache).
     void adopt (const KeptImageKey&, const juce::Image&, juce::Rectangle<int> logicalArea);
     void release();
@@ -76,19 +76,48 @@ public:
 
     juce::Image image;
     juce::Point<int> deviceOrigin; // where the image's top left lies in the component's device pixels
+    juce::Point<float> phase;      // where the component's top left lies within its device pixel
 
     // The whole device pixels a logical area covers at a scale.
     static juce::Rectangle<int> deviceBox (juce::Rectangle<float> logical, float scale);
     // A context that draws logical coordinates into device pixels at the scale, the image's top
     // left at deviceOrigin.
     static std::unique_ptr<juce::Graphics> logicalContext (const juce::Image&, juce::Point<int> deviceOrigin, float scale);
-    // Copies an image's pixels to a device position of a context painting at the scale.
-    static void blit (juce::Graphics&, const juce::Image&, juce::Point<int> deviceTopLeft, float scale);
+    // Copies an image's pixels to a device position of a context painting at the scale, whose
+    // origin lies at that phase within a device pixel.
+    static void blit (juce::Graphics&, const juce::Image&, juce::Point<int> deviceTopLeft, float scale,
+                      juce::Point<float> phase = {});
     // The bytes an image's pixels take (rows are padded to whole words).
     static int64_t bytesOf (const juce::Image&);
 
 private:
     KeptImageKey kept;
+};
+
+// Where a component's top left falls within a device pixel when it paints at a scale: the
+// fraction of its position (within the editor, or the nearest scaled ancestor) times the scale.
+juce::Point<float> devicePhase (const juce::Component&, float scale);
+
+// In place of the toolkit's buffered image for the editor's controls: kept at the device pixels
+// of the paint's scale and the phase of the control's position there, and copied back pixel for
+// pixel, where the toolkit's own would be resampled (blurred) at 1.5x or wherever a control's
+// size or position does not scale to whole pixels. Other engines draw the control live.
+class KeptComponentImage : public juce::CachedComponentImage
+{
+public:
+    explicit KeptComponentImage (juce::Component& owner) : owner (owner) {}
+
+    void paint (juce::Graphics&) override;
+    bool invalidateAll() override { valid = false; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { valid = false; return true; }
+    void releaseResources() override { kept.release(); }
+
+    static void keep (juce::Component&);
+
+private:
+    juce::Component& owner;
+    KeptImage kept;
+    bool valid = false;
 };
 
 } // namespace orvektamlo

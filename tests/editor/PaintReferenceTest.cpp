@@ -135,3 +135,38 @@ TEST_F (EditorTest, AtDisplayScalesTheKeptPictureIsTheLiveOne)
                 EXPECT_TRUE (pictureMatches (kept, live));
             }
 }
+
+// The controls keep their pictures at the device's pixels and at the phase their position has
+// there: at 1.5x a control on an odd row (the bottom bar's, at H - 55) lies half a device pixel
+// down, and its kept picture is the control drawn live there, not a resampled one.
+TEST_F (EditorTest, ControlsAtDisplayScalesAreTheirLivePictures)
+{
+    paintscene::Scene scene (1, 0);
+    auto& e = *scene.editor;
+    for (const float scale : { 1.5f, 2.0f })
+    {
+        tamlotest::paintAtScale (e, scale, false);
+        const auto picture = tamlotest::paintAtScale (e, scale, false);
+        for (auto* control : std::initializer_list<juce::Component*> { &e.controlsToggle, &e.undoButton, &e.sizeButton, &e.themeButton, &e.presetBox })
+        {
+            SCOPED_TRACE (control->getName() + " at " + juce::String (scale));
+            const auto at = control->getPosition().toFloat() * scale;
+            const juce::Point<int> pixel ((int) std::floor (at.x), (int) std::floor (at.y));
+            juce::Image live (juce::Image::ARGB, (int) std::ceil ((float) control->getWidth() * scale) + 1,
+                              (int) std::ceil ((float) control->getHeight() * scale) + 1, true, juce::SoftwareImageType());
+            {
+                tamlotest::ForwardingContext context (live);
+                juce::Graphics g (context);
+                g.fillAll (e.theme.background);
+                g.addTransform (juce::AffineTransform::scale (scale).translated (at.x - (float) pixel.x, at.y - (float) pixel.y));
+                control->paintEntireComponent (g, false);
+            }
+            const auto box = live.getBounds().withPosition (pixel).withSizeKeepingCentre (live.getWidth() - 2, live.getHeight() - 2);
+            const auto d = tamlotest::compare (picture.getClippedImage (box), live.getClippedImage (box.withPosition (1, 1)));
+            // The rounding of translucent edges composited from a premultiplied image: a few levels
+            // on a few edge pixels. A resampled picture differs by up to 100 levels on its texts.
+            EXPECT_LE (d.largest, 16) << d.differing << " pixels differ, " << d.edgePixels << " by more than 2 levels";
+            EXPECT_LE (d.edgePixels * 100, box.getWidth() * box.getHeight()) << d.edgePixels << " pixels differ by more than 2 levels";
+        }
+    }
+}
