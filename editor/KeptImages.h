@@ -105,7 +105,7 @@ juce::Point<float> devicePhase (const juce::Component&, float scale);
 class KeptComponentImage : public juce::CachedComponentImage
 {
 public:
-    explicit KeptComponentImage (juce::Component& owner) : owner (owner) {}
+    explicit KeptComponentImage (juce::Component& component) : owner (component) {}
 
     void paint (juce::Graphics&) override;
     bool invalidateAll() override { valid = false; return true; }

@@ -57,25 +57,6 @@ juce::Rectangle<int> devicePixels (juce::Rectangle<int> logical, float scale)
                                                      (int) std::ceil ((float) logical.getBottom() * scale));
 }
 
-// The strongest step between neighbouring pixels against the box's contrast: 1 for a hard edge,
-// about 1/3 where an edge is spread over three pixels (a resampled picture).
-float sharpness (const juce::Image& image, juce::Rectangle<int> box)
-{
-    auto level = [&] (int x, int y) { return image.getPixelAt (x, y).getPerceivedBrightness(); };
-    float lowest = 1.0f, highest = 0.0f, step = 0.0f;
-    for (int y = box.getY(); y < box.getBottom(); ++y)
-        for (int x = box.getX(); x < box.getRight(); ++x)
-        {
-            lowest = juce::jmin (lowest, level (x, y));
-            highest = juce::jmax (highest, level (x, y));
-            if (x + 1 < box.getRight())
-                step = juce::jmax (step, std::abs (level (x + 1, y) - level (x, y)));
-            if (y + 1 < box.getBottom())
-                step = juce::jmax (step, std::abs (level (x, y + 1) - level (x, y)));
-        }
-    return highest > lowest ? step / (highest - lowest) : 1.0f;
-}
-
 // A label of the background drawn live at a scale onto the plot colour: its box in device pixels.
 juce::Image liveLabel (const veskaroui::Theme& theme, const juce::String& text, juce::Rectangle<int> logical,
                        float fontHeight, int justification, float scale)
@@ -112,8 +93,8 @@ TEST_F (ScaleTest, BackgroundLabelsAreTheTextsDrawnLiveAtEveryDisplayScale)
             const auto live = liveLabel (theme, label.text, label.box, label.height, label.justification, scale);
             const auto box = devicePixels (label.box, scale);
             const auto d = tamlotest::compare (picture.getClippedImage (box), live);
-            EXPECT_LE (d.largest, 2) << d.differing << " pixels differ; sharpness " << sharpness (picture, box)
-                                     << ", live " << sharpness (live, live.getBounds());
+            EXPECT_LE (d.largest, 2) << d.differing << " pixels differ; sharpness " << tamlotest::sharpness (picture, box)
+                                     << ", live " << tamlotest::sharpness (live, live.getBounds());
         }
     }
 }
@@ -136,8 +117,8 @@ TEST_F (ScaleTest, TextsAreAsSharpAsLiveTextAtEveryDisplayScale)
             // The same pixels, but where a translucent shape's edge was composited over another's.
             EXPECT_LE (d.edgePixels * 200, box.getWidth() * box.getHeight())
                 << d.edgePixels << " pixels differ by more than 2 levels, up to " << d.largest
-                << "; sharpness kept " << sharpness (kept, box) << ", live " << sharpness (live, box);
-            EXPECT_GE (sharpness (kept, box), sharpness (live, box) - 0.02f);
+                << "; sharpness kept " << tamlotest::sharpness (kept, box) << ", live " << tamlotest::sharpness (live, box);
+            EXPECT_GE (tamlotest::sharpness (kept, box), tamlotest::sharpness (live, box) - 0.02f);
         }
 
         EXPECT_TRUE (tamlotest::pictureMatches (kept, live)) << "whole graph";

@@ -53,4 +53,23 @@ inline ::testing::AssertionResult pictureMatches (const juce::Image& image, cons
     return ::testing::AssertionSuccess();
 }
 
+// The strongest step between neighbouring pixels against the area's contrast: about 1 for a hard
+// edge (text drawn on the device's pixels), about 1/3 where an edge is spread over three pixels
+// (a picture resampled from a smaller one).
+inline float sharpness (const juce::Image& image, juce::Rectangle<int> area)
+{
+    auto level = [&] (int x, int y) { return image.getPixelAt (x, y).getPerceivedBrightness(); };
+    float lowest = 1.0f, highest = 0.0f, step = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            lowest = juce::jmin (lowest, level (x, y));
+            highest = juce::jmax (highest, level (x, y));
+            if (x + 1 < area.getRight())
+                step = juce::jmax (step, std::abs (level (x + 1, y) - level (x, y)));
+            if (y + 1 < area.getBottom())
+                step = juce::jmax (step, std::abs (level (x, y + 1) - level (x, y)));
+        }
+    return highest > lowest ? step / (highest - lowest) : 0.0f;
+}
 } // namespace tamlotest
