@@ -54,6 +54,8 @@ public:
     void setShowBandSlots (bool show);
 
     void setTheme (int index, bool persist);
+    // The bytes of every image the window keeps: its own strips, the graph's and its controls'.
+    int64_t keptImageBytes();
     void selectBand (int band);
     void refreshBandControls();
 

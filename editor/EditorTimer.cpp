@@ -79,6 +79,15 @@ void Editor::paintKeptSurfaces (juce::Graphics& g, float scale)
     }
 }
 
+int64_t Editor::keptImageBytes()
+{
+    int64_t bytes = KeptImage::bytesOf (surfaceTop.image) + KeptImage::bytesOf (surfaceBottom.image) + graph.keptImageBytes();
+    for (auto* parent : { (juce::Component*) this, (juce::Component*) &graph })
+        for (auto* child : parent->getChildren())
+            bytes += KeptComponentImage::bytesOf (*child);
+    return bytes;
+}
+
 void Editor::paintSurfaces (juce::Graphics& g)
 {
     const auto& t = veskaroui::Theme::get (*this);

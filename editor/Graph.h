@@ -81,6 +81,9 @@ public:
     // The grid lines of the background, also drawn straight into the plot by every paint.
     void drawGridLines (juce::Graphics&) const;
     void updateHintText (juce::Point<float> position);
+    // The bytes of the images it keeps: its background (shared with graphs of its size, theme
+    // and scale), its curves and its nodes' marks.
+    int64_t keptImageBytes() const;
 
     // Band menu and band card.
     void showBandMenu (int band, juce::Point<int> screenPosition);
@@ -102,6 +105,9 @@ public:
     SpectrumAnalyzer analyzer;
     juce::Image backgroundImage; // at the device pixels of backgroundScale
     float backgroundScale = 1.0f;
+    // Empty when the background is the whole picture (at 1:1); at other scales the parts of its
+    // margins it holds packed: where each goes on the graph and where it lies in the image.
+    std::vector<std::pair<juce::Point<int>, juce::Rectangle<int>>> backgroundParts;
     juce::Path combinedCurve;
     juce::Path spectrumPath;
     juce::Path bandCurves[numBands];
@@ -197,6 +203,7 @@ private:
     void paintPlotBackground (juce::Graphics&, juce::Rectangle<int> plot);
     void paintMargins (juce::Graphics&, juce::Rectangle<int> plot);
     void findMarginMarks (juce::Rectangle<int> devicePlot);
+    static std::vector<juce::Rectangle<int>> marginMarkBoxes (const juce::Image&, juce::Rectangle<int> devicePlot, float scale);
     bool spectrumUnderlaid() const;
     void prepareSpectrumUnderlay (juce::Rectangle<float> plot);
     static juce::Colour spectrumAreaColour (const veskaroui::Theme&);

@@ -278,6 +278,8 @@ void Graph::renderBackground()
 }
 
 // At the device scale of the paints: at 1.5x or 2x the labels are as sharp as text drawn there.
+// Away from 1:1 only the margins' marks are kept, packed: the plot inside is drawn live at every
+// paint, and the whole picture at 2x would take four times the memory it takes at 1:1.
 void Graph::renderBackground (float scale)
 {
     const int w = getWidth(), h = getHeight();
@@ -289,16 +291,27 @@ void Graph::renderBackground (float scale)
     auto& cache = RenderedImageCache::shared();
     backgroundScale = scale;
 
-    if (auto cached = cache.find (key); cached.isValid())
+    if (auto cached = cache.find (key, &backgroundParts); cached.isValid())
     {
         backgroundImage = cached;
         return;
     }
 
     const auto box = KeptImage::deviceBox (getLocalBounds().toFloat(), scale);
-    backgroundImage = juce::Image (juce::Image::RGB, box.getWidth(), box.getHeight(), true, juce::SoftwareImageType());
-    drawBackground (*KeptImage::logicalContext (backgroundImage, {}, scale));
-    cache.insert (key, backgroundImage);
+    juce::Image whole (juce::Image::RGB, box.getWidth(), box.getHeight(), true, juce::SoftwareImageType());
+    drawBackground (*KeptImage::logicalContext (whole, {}, scale));
+    backgroundParts.clear();
+    if (scale == 1.0f)
+    {
+        backgroundImage = whole;
+    }
+    else
+    {
+        const auto plot = KeptImage::deviceBox (getPlotArea().toNearestInt().toFloat(), scale);
+        for (const auto& part : packBoxes (whole, marginMarkBoxes (whole, plot, scale), {}, backgroundImage))
+            backgroundParts.push_back ({ part.at, part.inPacked });
+    }
+    cache.insert (key, backgroundImage, backgroundParts);
 }
 
 void Graph::drawBackground (juce::Graphics& g) const

@@ -42,7 +42,7 @@ void Graph::paintMargins (juce::Graphics& g, juce::Rectangle<int> plot)
 
     const float scale = backgroundScale;
     const auto devicePlot = KeptImage::deviceBox (plot.toFloat(), scale);
-    if (backgroundImage.getBounds() != KeptImage::deviceBox (bounds.toFloat(), scale))
+    if (backgroundParts.empty() && backgroundImage.getBounds() != KeptImage::deviceBox (bounds.toFloat(), scale))
     {
         juce::Graphics::ScopedSaveState state (g);
         g.excludeClipRegion (plot);
@@ -66,26 +66,25 @@ void Graph::paintMargins (juce::Graphics& g, juce::Rectangle<int> plot)
         KeptImage::blit (g, mark, at, scale);
 }
 
-// The plain colour is the image's corner. The ring of pixels around the plot (the outer halves of
-// the edge grid lines) is kept as up to four strips; the rest of the margin is split in tiles, and
-// each group of touching tiles with a pixel off the plain colour becomes one box (a label). All in
-// the image's device pixels.
-void Graph::findMarginMarks (juce::Rectangle<int> plot)
+// The margins' marks of a whole background picture, in its device pixels: the ring of pixels
+// around the plot (the outer halves of the edge grid lines) as up to four strips; the rest of the
+// margin split in tiles, each group of touching tiles with a pixel off the plain colour (the
+// corner's) one box (a label).
+std::vector<juce::Rectangle<int>> Graph::marginMarkBoxes (const juce::Image& image, juce::Rectangle<int> plot, float scale)
 {
-    shapes.marksOf = backgroundImage;
     std::vector<juce::Rectangle<int>> marks;
-    const juce::Image::BitmapData data (backgroundImage, juce::Image::BitmapData::readOnly);
-    const auto bounds = backgroundImage.getBounds();
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const auto bounds = image.getBounds();
     const auto plain = data.getPixelColour (0, 0);
-    shapes.marginColour = plain;
 
-    // Half a line's width outside the plot, in whole device pixels.
-    const int width = (int) std::ceil (backgroundScale / 2.0f);
+    // Half a line's width outside the plot, in whole device pixels. Away from 1:1 the paint draws
+    // the edge lines' outer halves itself (packed, the long strips would waste a whole image).
+    const int width = (int) std::ceil (scale / 2.0f);
     const auto ring = plot.expanded (width).getIntersection (bounds);
     const juce::Rectangle<int> sides[] { ring.withHeight (width), ring.withTop (ring.getBottom() - width),
                                          ring.withWidth (width), ring.withLeft (ring.getRight() - width) };
     for (const auto& side : sides)
-        if (! side.isEmpty() && anyDiffers (data, side, plain))
+        if (scale == 1.0f && ! side.isEmpty() && anyDiffers (data, side, plain))
             marks.push_back (side);
 
     const int columns = (bounds.getWidth() + markTile - 1) / markTile;
@@ -129,10 +128,31 @@ void Graph::findMarginMarks (juce::Rectangle<int> plot)
         marks.push_back (juce::Rectangle<int>::leftTopRightBottom (left * markTile, top * markTile, right * markTile, bottom * markTile)
                              .getIntersection (bounds));
     }
+    return marks;
+}
 
+// The marks as images sharing the background's pixels: boxes of the whole picture at 1:1, the
+// packed parts at other scales.
+void Graph::findMarginMarks (juce::Rectangle<int> devicePlot)
+{
+    shapes.marksOf = backgroundImage;
     shapes.marginMarks.clear();
-    for (const auto& box : marks)
+    if (! backgroundParts.empty())
+    {
+        shapes.marginColour = veskaroui::Theme::get (*this).panel.darker (0.025f);
+        for (const auto& [at, part] : backgroundParts)
+            shapes.marginMarks.emplace_back (at, backgroundImage.getClippedImage (part));
+        return;
+    }
+
+    shapes.marginColour = backgroundImage.getPixelAt (0, 0);
+    for (const auto& box : marginMarkBoxes (backgroundImage, devicePlot, backgroundScale))
         shapes.marginMarks.emplace_back (box.getPosition(), backgroundImage.getClippedImage (box));
+}
+
+int64_t Graph::keptImageBytes() const
+{
+    return KeptImage::bytesOf (backgroundImage) + KeptImage::bytesOf (curveLayer.kept.image) + KeptImage::bytesOf (nodeAtlas.image);
 }
 
 KeptImageKey Graph::curveLayerKey (float opacity) const
@@ -246,32 +266,22 @@ void Graph::findOpaqueBoxes (const juce::Image& image, OpaqueBoxes& out)
     }
 }
 
+// Drawn into a transparent image of the plot, whose parts that are not transparent are then
+// kept packed in an image of their own: at 2x the plot's image would take four times the memory
+// it takes at 1:1, and most of it is transparent.
 void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity, const KeptImageKey& key)
 {
     auto& layer = curveLayer;
     const auto area = plot.toNearestInt();
-    const auto box = KeptImage::deviceBox (area.toFloat(), key.scale);
-    const auto& image = layer.kept.image;
-    const bool reused = image.isValid() && image.getWidth() == box.getWidth() && image.getHeight() == box.getHeight();
+    KeptImage whole;
+    paintCurves (*whole.redraw (key, area, juce::Image::ARGB, false), plot, opacity);
 
-    {
-        const auto g = layer.kept.redraw (key, area, juce::Image::ARGB, false);
-        if (reused)
-        {
-            // Outside its pieces the image is transparent already.
-            const juce::Image::BitmapData data (layer.kept.image, juce::Image::BitmapData::writeOnly);
-            for (const auto& piece : layer.scratch.boxes)
-                for (int y = piece.getY(); y < piece.getBottom(); ++y)
-                    std::fill_n (reinterpret_cast<juce::uint32*> (data.getPixelPointer (piece.getX(), y)), piece.getWidth(), 0u);
-        }
-        paintCurves (*g, plot, opacity);
-    }
-
-    findOpaqueBoxes (layer.kept.image, layer.scratch);
+    findOpaqueBoxes (whole.image, layer.scratch);
+    juce::Image packed;
     layer.pieces.clear();
-    layer.pieces.reserve (layer.scratch.boxes.size());
-    for (const auto& piece : layer.scratch.boxes)
-        layer.pieces.emplace_back (piece.getPosition() + layer.kept.deviceOrigin, layer.kept.image.getClippedImage (piece));
+    for (auto& piece : packBoxes (whole.image, layer.scratch.boxes, whole.deviceOrigin, packed))
+        layer.pieces.emplace_back (piece.at, piece.image);
+    layer.kept.adopt (key, packed, area);
 }
 
 // Each node's marks are drawn alone into slots of one image, at the same fraction of a pixel as
@@ -292,7 +302,8 @@ void Graph::renderNodeSprite (int band, const NodeLook& look)
     const KeptImageKey atlasKey { nodeAtlasKind, width, rowHeight * numBands, 0, 0, scale };
     if (! nodeAtlas.holds (atlasKey))
     {
-        nodeAtlas.redraw (atlasKey, { width, rowHeight * numBands }, juce::Image::ARGB, true);
+        // Its slots are in device pixels already: it is not a picture of a logical area.
+        nodeAtlas.adopt (atlasKey, juce::Image (juce::Image::ARGB, width, rowHeight * numBands, true, juce::SoftwareImageType()), {});
         for (int b = 0; b < numBands; ++b)
         {
             nodeSprites[b].valid = false;

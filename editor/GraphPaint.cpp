@@ -227,7 +227,9 @@ void Graph::paintPlotBackground (juce::Graphics& g, juce::Rectangle<int> plot)
     paintMargins (g, plot);
 
     juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (plot);
+    // With the margins' marks packed (away from 1:1) the edge grid lines' outer halves are drawn
+    // here too: a pixel around the plot, where the plot's fill is the margins' colour.
+    g.reduceClipRegion (backgroundParts.empty() || keptScale <= 0.0f ? plot : plot.expanded (1));
     const auto& theme = veskaroui::Theme::get (*this);
     const auto plotColour = theme.panel.darker (0.025f);
 

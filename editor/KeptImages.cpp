@@ -1,6 +1,8 @@
 #include "editor/KeptImages.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace orvektamlo
 {
@@ -98,6 +100,46 @@ void KeptImage::drawPart (juce::Graphics& g, const juce::Image& part, juce::Poin
     blit (g, part, at, kept.scale, phase);
 }
 
+std::vector<PackedBox> packBoxes (const juce::Image& source, const std::vector<juce::Rectangle<int>>& boxes,
+                                  juce::Point<int> offset, juce::Image& packed)
+{
+    // Tallest first, left to right in shelves as wide as the source.
+    std::vector<size_t> order (boxes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return boxes[a].getHeight() > boxes[b].getHeight(); });
+
+    std::vector<juce::Point<int>> at (boxes.size());
+    int x = 0, shelfTop = 0, shelfHeight = 0, width = 1;
+    for (const auto i : order)
+    {
+        if (x > 0 && x + boxes[i].getWidth() > source.getWidth())
+        {
+            shelfTop += shelfHeight;
+            x = shelfHeight = 0;
+        }
+        at[i] = { x, shelfTop };
+        x += boxes[i].getWidth();
+        width = juce::jmax (width, x);
+        shelfHeight = juce::jmax (shelfHeight, boxes[i].getHeight());
+    }
+
+    packed = juce::Image (source.getFormat(), width, juce::jmax (1, shelfTop + shelfHeight), false, juce::SoftwareImageType());
+    std::vector<PackedBox> pieces;
+    pieces.reserve (boxes.size());
+    {
+        const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (packed, juce::Image::BitmapData::writeOnly);
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (int y = 0; y < boxes[i].getHeight(); ++y)
+                std::memcpy (to.getPixelPointer (at[i].x, at[i].y + y), from.getPixelPointer (boxes[i].getX(), boxes[i].getY() + y),
+                             (size_t) (boxes[i].getWidth() * from.pixelStride));
+    }
+    for (size_t i = 0; i < boxes.size(); ++i)
+        pieces.push_back ({ boxes[i].getPosition() + offset, boxes[i].withPosition (at[i]), packed.getClippedImage (boxes[i].withPosition (at[i])) });
+    return pieces;
+}
+
 juce::Point<float> devicePhase (const juce::Component& component, float scale)
 {
     juce::Point<int> position;
@@ -139,6 +181,12 @@ void KeptComponentImage::paint (juce::Graphics& g)
 void KeptComponentImage::keep (juce::Component& component)
 {
     component.setCachedComponentImage (new KeptComponentImage (component));
+}
+
+int64_t KeptComponentImage::bytesOf (juce::Component& component)
+{
+    auto* kept = dynamic_cast<KeptComponentImage*> (component.getCachedComponentImage());
+    return kept != nullptr ? KeptImage::bytesOf (kept->kept.image) : 0;
 }
 
 } // namespace orvektamlo

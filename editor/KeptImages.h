@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace orvektamlo
 {
@@ -94,6 +96,20 @@ private:
     KeptImageKey kept;
 };
 
+// A box of a picture kept packed: where it goes, where it lies in the packed image, and its copy
+// there (an image sharing the packed image's pixels).
+struct PackedBox
+{
+    juce::Point<int> at;
+    juce::Rectangle<int> inPacked;
+    juce::Image image;
+};
+
+// Copies boxes of an image into one image of their own, in shelves, so that what is kept of a
+// picture is only its parts that matter. Each box goes to its position in the source plus the offset.
+std::vector<PackedBox> packBoxes (const juce::Image& source, const std::vector<juce::Rectangle<int>>& boxes,
+                                  juce::Point<int> offset, juce::Image& packed);
+
 // Where a component's top left falls within a device pixel when it paints at a scale: the
 // fraction of its position (within the editor, or the nearest scaled ancestor) times the scale.
 juce::Point<float> devicePhase (const juce::Component&, float scale);
@@ -113,6 +129,8 @@ public:
     void releaseResources() override { kept.release(); }
 
     static void keep (juce::Component&);
+    // The bytes a component's kept picture takes; 0 when it keeps none.
+    static int64_t bytesOf (juce::Component&);
 
 private:
     juce::Component& owner;

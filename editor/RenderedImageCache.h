@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orvektamlo
@@ -21,18 +22,22 @@ public:
     // Kind, logical size, theme, content (0 for a background) and the device scale it was drawn at.
     using Key = KeptImageKey;
 
+    // Where a part of a packed image goes, and where it lies in the image.
+    using Part = std::pair<juce::Point<int>, juce::Rectangle<int>>;
+
     struct Entry
     {
         Key key;
         juce::Image image;
         int64_t bytes = 0;
         uint64_t stamp = 0;
+        std::vector<Part> parts; // empty for a whole picture
     };
 
-    // A hit refreshes the entry's use stamp; no match gives a null image.
-    juce::Image find (const Key& key);
+    // A hit refreshes the entry's use stamp and gives its parts; no match gives a null image.
+    juce::Image find (const Key& key, std::vector<Part>* parts = nullptr);
     // Images whose pixels take over maxBytes, and keys already present, are left out.
-    void insert (const Key& key, const juce::Image& image);
+    void insert (const Key& key, const juce::Image& image, std::vector<Part> parts = {});
 
     // The process-wide cache.
     static RenderedImageCache& shared();

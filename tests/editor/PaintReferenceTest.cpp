@@ -170,3 +170,33 @@ TEST_F (EditorTest, ControlsAtDisplayScalesAreTheirLivePictures)
         }
     }
 }
+
+// What an editor keeps at 2x takes no more memory than what it kept at 1:1 before its images were
+// kept at the display's pixels: the whole window's surfaces (RGB), the graph's background (RGB),
+// an image of the whole plot (ARGB), the nodes' marks (ARGB, 150 x 198) and each control's
+// picture at its size (the toolkit's buffered image, RGB when opaque).
+TEST_F (EditorTest, AnEditorAt2xKeepsNoMoreThanItDidAt1To1)
+{
+    auto rgb = [] (int w, int h) { return (int64_t) ((w * 3 + 3) / 4 * 4) * h; };
+    auto argb = [] (int w, int h) { return (int64_t) w * 4 * h; };
+    for (const int mode : { 0, 2 })
+    {
+        SCOPED_TRACE (mode);
+        paintscene::Scene scene (1, mode);
+        auto& e = *scene.editor;
+        const auto& graph = e.graph;
+        const auto plot = graph.getPlotArea().toNearestInt();
+        int64_t before = rgb (e.getWidth(), e.getHeight()) + rgb (graph.getWidth(), graph.getHeight())
+                       + argb (plot.getWidth(), plot.getHeight()) + argb (150, 198);
+        for (auto* parent : { (juce::Component*) &e, (juce::Component*) &e.graph })
+            for (auto* child : parent->getChildren())
+                if (child != &e.graph && child->isVisible())
+                    before += child->isOpaque() ? rgb (child->getWidth(), child->getHeight()) : argb (child->getWidth(), child->getHeight());
+
+        tamlotest::paintAtScale (e, 2.0f, false);
+        tamlotest::paintAtScale (e, 2.0f, false);
+        const auto now = e.keptImageBytes();
+        std::printf ("size mode %d: kept at 2x %lld bytes, at 1:1 before %lld\n", mode, (long long) now, (long long) before);
+        EXPECT_LE (now, before);
+    }
+}

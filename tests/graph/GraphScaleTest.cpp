@@ -137,7 +137,8 @@ TEST_F (ScaleTest, EachScaleKeepsItsOwnImages)
     EXPECT_EQ (tamlotest::compare (again, first).largest, 0) << "the same kept images at 1:1";
 
     tamlotest::paintAtScale (graph, 1.5f, false);
-    EXPECT_EQ (graph.backgroundImage.getWidth(), juce::roundToInt (graphWidth * 1.5f));
+    EXPECT_EQ (graph.backgroundScale, 1.5f);
+    EXPECT_FALSE (graph.backgroundParts.empty()) << "away from 1:1 the margins' marks are kept packed";
     Graph other (processor, selected, [] (int) {});
     parent.addAndMakeVisible (other);
     other.setBounds (graph.getBounds());
