@@ -75,7 +75,7 @@ public:
     void rebuildSpectrumPath (bool tilt);
     // The background at the scale of the last kept one (1:1 before the first paint), or at a scale.
     void renderBackground();
-    void renderBackground (float scale);
+    void renderBackground (float scale, juce::Point<float> phase = {});
     // The plot colour, the grid and the labels, as the background image keeps them.
     void drawBackground (juce::Graphics&) const;
     // The grid lines of the background, also drawn straight into the plot by every paint.
@@ -105,6 +105,7 @@ public:
     SpectrumAnalyzer analyzer;
     juce::Image backgroundImage; // at the device pixels of backgroundScale
     float backgroundScale = 1.0f;
+    juce::Point<float> backgroundPhase; // where the graph's top left lies within a device pixel
     // Empty when the background is the whole picture (at 1:1); at other scales the parts of its
     // margins it holds packed: where each goes on the graph and where it lies in the image.
     std::vector<std::pair<juce::Point<int>, juce::Rectangle<int>>> backgroundParts;
@@ -152,6 +153,7 @@ private:
         bool curvesReady = false;
         bool spectrumReady = false;
         float scale = 0.0f;
+        bool onWholePixel = true; // the graph's top left lies on a whole device pixel
         juce::Rectangle<float> plot; // the areas close along its edges
         int selectedBand = -1;
         juce::Path bandAreas[numBands];
@@ -198,10 +200,11 @@ private:
         OpaqueBoxes scratch; // its boxes are the pieces, in the image's coordinates
     };
 
-    void prepareShapes (float scale, juce::Rectangle<float> plot);
+    void prepareShapes (float scale, bool onWholePixel, juce::Rectangle<float> plot);
     void paintLayers (juce::Graphics&, juce::Rectangle<float> plot);
     void paintPlotBackground (juce::Graphics&, juce::Rectangle<int> plot);
     void paintMargins (juce::Graphics&, juce::Rectangle<int> plot);
+    void paintMarginMarks (juce::Graphics&);
     void findMarginMarks (juce::Rectangle<int> devicePlot);
     static std::vector<juce::Rectangle<int>> marginMarkBoxes (const juce::Image&, juce::Rectangle<int> devicePlot, float scale);
     bool spectrumUnderlaid() const;
@@ -242,15 +245,17 @@ private:
 
     NodeLook nodeLook (int band, juce::Rectangle<float> plot) const;
     bool drawNodeMark (juce::Graphics&, int band, int mark, const NodeLook&) const;
-    static juce::Point<int> nodeMarkOrigin (int mark, const NodeLook&, float scale);
+    static juce::Point<int> nodeMarkOrigin (int mark, const NodeLook&, float scale, juce::Point<float> phase);
     void renderNodeSprite (int band, const NodeLook&);
     void paintInfoBox (juce::Graphics&, juce::Rectangle<float> plot);
 
     Shapes shapes;
     CurveLayer curveLayer;
     KeptImage nodeAtlas;
-    // The device scale at which this paint composites kept images; 0: it draws everything live.
+    // The device scale at which this paint composites kept images (0: it draws everything live),
+    // and where the graph's top left lies within a device pixel there.
     float keptScale = 1.0f;
+    juce::Point<float> keptPhase;
     juce::Image nodeSlots[numBands][nodeMarks];
     NodeSprite nodeSprites[numBands];
     const juce::Font plainFont, boldFont, infoFont;

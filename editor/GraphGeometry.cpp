@@ -274,22 +274,24 @@ void Graph::gridCellsUnder (const std::vector<float>& lineLowest, int quantum, j
 
 void Graph::renderBackground()
 {
-    renderBackground (backgroundScale);
+    renderBackground (backgroundScale, backgroundPhase);
 }
 
 // At the device scale of the paints: at 1.5x or 2x the labels are as sharp as text drawn there.
 // Away from 1:1 only the margins' marks are kept, packed: the plot inside is drawn live at every
 // paint, and the whole picture at 2x would take four times the memory it takes at 1:1.
-void Graph::renderBackground (float scale)
+void Graph::renderBackground (float scale, juce::Point<float> phase)
 {
     const int w = getWidth(), h = getHeight();
     if (w < 1 || h < 1)
         return;
 
     const auto& theme = veskaroui::Theme::get (*this);
-    const RenderedImageCache::Key key { RenderedImageCache::graphBackgroundKind, w, h, theme.themeIndex, 0, scale };
+    const uint64_t content = phase.isOrigin() ? 0 : ContentDigest().add (phase.x).add (phase.y).value();
+    const RenderedImageCache::Key key { RenderedImageCache::graphBackgroundKind, w, h, theme.themeIndex, content, scale };
     auto& cache = RenderedImageCache::shared();
     backgroundScale = scale;
+    backgroundPhase = phase;
 
     if (auto cached = cache.find (key, &backgroundParts); cached.isValid())
     {
@@ -297,9 +299,11 @@ void Graph::renderBackground (float scale)
         return;
     }
 
+    // A phase moves the picture right and down by less than a pixel: one more pixel holds it.
+    const int extra = phase.isOrigin() ? 0 : 1;
     const auto box = KeptImage::deviceBox (getLocalBounds().toFloat(), scale);
-    juce::Image whole (juce::Image::RGB, box.getWidth(), box.getHeight(), true, juce::SoftwareImageType());
-    drawBackground (*KeptImage::logicalContext (whole, {}, scale));
+    juce::Image whole (juce::Image::RGB, box.getWidth() + extra, box.getHeight() + extra, true, juce::SoftwareImageType());
+    drawBackground (*KeptImage::logicalContext (whole, {}, scale, phase));
     backgroundParts.clear();
     if (scale == 1.0f)
     {
@@ -307,7 +311,7 @@ void Graph::renderBackground (float scale)
     }
     else
     {
-        const auto plot = KeptImage::deviceBox (getPlotArea().toNearestInt().toFloat(), scale);
+        const auto plot = KeptImage::deviceBox (getPlotArea().toNearestInt().toFloat(), scale, phase);
         for (const auto& part : packBoxes (whole, marginMarkBoxes (whole, plot, scale), {}, backgroundImage))
             backgroundParts.push_back ({ part.at, part.inPacked });
     }

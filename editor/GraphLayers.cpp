@@ -34,8 +34,8 @@ void Graph::paintMargins (juce::Graphics& g, juce::Rectangle<int> plot)
     const auto bounds = getLocalBounds();
     if (keptScale <= 0.0f)
     {
-        juce::Graphics::ScopedSaveState state (g);
-        g.excludeClipRegion (plot);
+        // The plot too (the paint covers it next): where its edge falls inside a device pixel,
+        // a margin drawn around it would leave a seam of whatever lay under the graph.
         drawBackground (g);
         return;
     }
@@ -46,7 +46,7 @@ void Graph::paintMargins (juce::Graphics& g, juce::Rectangle<int> plot)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.excludeClipRegion (plot);
-        KeptImage::blit (g, backgroundImage, {}, scale);
+        KeptImage::blit (g, backgroundImage, {}, scale, backgroundPhase);
         return;
     }
 
@@ -61,9 +61,16 @@ void Graph::paintMargins (juce::Graphics& g, juce::Rectangle<int> plot)
     g.fillRect (bounds.withTop (inner.getBottom()));
     g.fillRect (juce::Rectangle<int>::leftTopRightBottom (0, inner.getY(), inner.getX(), inner.getBottom()));
     g.fillRect (juce::Rectangle<int>::leftTopRightBottom (inner.getRight(), inner.getY(), bounds.getRight(), inner.getBottom()));
+}
 
+// After the plot's grid: away from 1:1 a label's box may reach into the pixel ring around the
+// plot, where the paint has drawn the edge lines' outer halves; the box holds them as well.
+void Graph::paintMarginMarks (juce::Graphics& g)
+{
+    if (keptScale <= 0.0f || shapes.marksOf != backgroundImage)
+        return;
     for (const auto& [at, mark] : shapes.marginMarks)
-        KeptImage::blit (g, mark, at, scale);
+        KeptImage::blit (g, mark, at, backgroundScale, backgroundPhase);
 }
 
 // The margins' marks of a whole background picture, in its device pixels: the ring of pixels
@@ -125,8 +132,9 @@ std::vector<juce::Rectangle<int>> Graph::marginMarkBoxes (const juce::Image& ima
                 }
             }
         }
-        marks.push_back (juce::Rectangle<int>::leftTopRightBottom (left * markTile, top * markTile, right * markTile, bottom * markTile)
-                             .getIntersection (bounds));
+        auto box = juce::Rectangle<int>::leftTopRightBottom (left * markTile, top * markTile, right * markTile, bottom * markTile)
+                       .getIntersection (bounds);
+        marks.push_back (box);
     }
     return marks;
 }
@@ -167,7 +175,7 @@ KeptImageKey Graph::curveLayerKey (float opacity) const
     content.add (shapes.curvesGeneration).add (drawn).add (dragging).add (opacity);
     for (int ch = 0; ch < 3; ++ch)
         content.add (theme.getBandColour (ch).getARGB());
-    content.add (theme.accent.getARGB());
+    content.add (theme.accent.getARGB()).add (keptPhase.x).add (keptPhase.y);
     const auto plot = getPlotArea().toNearestInt();
     return { curveLayerKind, plot.getWidth(), plot.getHeight(), theme.themeIndex, content.value(), keptScale };
 }
@@ -274,14 +282,14 @@ void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity, const 
     auto& layer = curveLayer;
     const auto area = plot.toNearestInt();
     KeptImage whole;
-    paintCurves (*whole.redraw (key, area, juce::Image::ARGB, false), plot, opacity);
+    paintCurves (*whole.redraw (key, area, juce::Image::ARGB, false, keptPhase), plot, opacity);
 
     findOpaqueBoxes (whole.image, layer.scratch);
     juce::Image packed;
     layer.pieces.clear();
     for (auto& piece : packBoxes (whole.image, layer.scratch.boxes, whole.deviceOrigin, packed))
         layer.pieces.emplace_back (piece.at, piece.image);
-    layer.kept.adopt (key, packed, area);
+    layer.kept.adopt (key, packed, area, keptPhase);
 }
 
 // Each node's marks are drawn alone into slots of one image, at the same fraction of a pixel as
@@ -299,11 +307,12 @@ void Graph::renderNodeSprite (int band, const NodeLook& look)
     for (const int w : slotWidths)
         width += device (w);
 
-    const KeptImageKey atlasKey { nodeAtlasKind, width, rowHeight * numBands, 0, 0, scale };
+    const auto phase = keptPhase;
+    const KeptImageKey atlasKey { nodeAtlasKind, width, rowHeight * numBands, 0, ContentDigest().add (phase.x).add (phase.y).value(), scale };
     if (! nodeAtlas.holds (atlasKey))
     {
         // Its slots are in device pixels already: it is not a picture of a logical area.
-        nodeAtlas.adopt (atlasKey, juce::Image (juce::Image::ARGB, width, rowHeight * numBands, true, juce::SoftwareImageType()), {});
+        nodeAtlas.adopt (atlasKey, juce::Image (juce::Image::ARGB, width, rowHeight * numBands, true, juce::SoftwareImageType()), {}, phase);
         for (int b = 0; b < numBands; ++b)
         {
             nodeSprites[b].valid = false;
@@ -324,14 +333,14 @@ void Graph::renderNodeSprite (int band, const NodeLook& look)
     for (int m = 0, x = 0; m < nodeMarks; x += device (slotWidths[m++]))
     {
         const juce::Rectangle<int> slot (x, band * rowHeight, device (slotWidths[m]), device (slotHeights[m]));
-        sprite.at[m] = nodeMarkOrigin (m, look, scale);
+        sprite.at[m] = nodeMarkOrigin (m, look, scale, phase);
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (slot);
         const auto shift = slot.getPosition() - sprite.at[m];
-        if (scale == 1.0f)
+        if (scale == 1.0f && phase.isOrigin())
             g.setOrigin (shift);
         else
-            g.addTransform (juce::AffineTransform::scale (scale).translated ((float) shift.x, (float) shift.y));
+            g.addTransform (juce::AffineTransform::scale (scale).translated ((float) shift.x + phase.x, (float) shift.y + phase.y));
         sprite.shown[m] = drawNodeMark (g, band, m, look);
     }
     sprite.look = look;

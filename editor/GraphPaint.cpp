@@ -190,20 +190,25 @@ bool Graph::updateDisplay()
 void Graph::paint (juce::Graphics& g)
 {
     keptScale = compositingScale (g);
-    if (keptScale > 0.0f && (! backgroundImage.isValid() || backgroundScale != keptScale))
-        renderBackground (keptScale);
+    keptPhase = keptScale > 0.0f ? devicePhase (*this, keptScale) : juce::Point<float>();
+    if (keptScale > 0.0f && (! backgroundImage.isValid() || backgroundScale != keptScale || backgroundPhase != keptPhase))
+        renderBackground (keptScale, keptPhase);
     if (curvesDirty)
         updateResponseCurves();
 
     const auto plot = getPlotArea();
-    prepareShapes (g.getInternalContext().getPhysicalPixelScaleFactor(), plot);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    prepareShapes (scale, devicePhase (*this, scale).isOrigin(), plot);
     paintLayers (g, plot);
 }
 
 void Graph::paintLayers (juce::Graphics& g, juce::Rectangle<float> plot)
 {
     if (backgroundImage.isValid() || keptScale <= 0.0f)
+    {
         paintPlotBackground (g, plot.toNearestInt());
+        paintMarginMarks (g);
+    }
 
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -261,7 +266,8 @@ void Graph::paintPlotBackground (juce::Graphics& g, juce::Rectangle<int> plot)
 
 // The strips and cells of the underlay lie on multiples of this many logical pixels, so that
 // their shared edges fall on whole device pixels: 1 at whole scales, 2 at 1.5x, 4 at 1.25x or
-// 1.75x; 0 where no small multiple does (no underlay then).
+// 1.75x; 0 where no small multiple does (no underlay then, nor where the graph's own top left
+// lies between device pixels).
 int Graph::underlayQuantum (float scale)
 {
     for (int q = 1; q <= 4; ++q)
@@ -275,14 +281,17 @@ int Graph::underlayQuantum (float scale)
 
 bool Graph::spectrumUnderlaid() const
 {
-    return underlayQuantum (shapes.scale) > 0 && isOn (analyzerValue) && ! spectrumPath.isEmpty()
+    return shapes.onWholePixel && underlayQuantum (shapes.scale) > 0 && isOn (analyzerValue) && ! spectrumPath.isEmpty()
         && veskaroui::Theme::get (*this).panel.isOpaque();
 }
 
-void Graph::prepareShapes (float scale, juce::Rectangle<float> plot)
+void Graph::prepareShapes (float scale, bool onWholePixel, juce::Rectangle<float> plot)
 {
     if (scale != shapes.scale)
         shapes.markersReady = false;
+    if (onWholePixel != shapes.onWholePixel)
+        shapes.spectrumReady = false;
+    shapes.onWholePixel = onWholePixel;
     // A resize paints before the next tick rebuilds the spectrum: its old line closes along the new edges.
     if (scale != shapes.scale || selectedBand != shapes.selectedBand || plot != shapes.plot)
         shapes.curvesReady = shapes.spectrumReady = false;
@@ -606,11 +615,11 @@ bool Graph::drawNodeMark (juce::Graphics& g, int band, int mark, const NodeLook&
 
 // Where a mark's slot lands on the graph, in device pixels: a pixel (at 1:1) left of and above
 // all it can touch, so that the slot holds it whole.
-juce::Point<int> Graph::nodeMarkOrigin (int mark, const NodeLook& n, float scale)
+juce::Point<int> Graph::nodeMarkOrigin (int mark, const NodeLook& n, float scale, juce::Point<float> phase)
 {
     const int pad = (int) std::ceil (scale);
-    auto below = [scale, pad] (float x, float y) {
-        return juce::Point<int> ((int) std::floor (x * scale) - pad, (int) std::floor (y * scale) - pad);
+    auto below = [scale, pad, phase] (float x, float y) {
+        return juce::Point<int> ((int) std::floor (x * scale + phase.x) - pad, (int) std::floor (y * scale + phase.y) - pad);
     };
     switch (mark)
     {
@@ -645,7 +654,7 @@ void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
         }
 
         auto& sprite = nodeSprites[b];
-        if (! (sprite.valid && sprite.look == n && nodeAtlas.key().scale == keptScale))
+        if (! (sprite.valid && sprite.look == n && nodeAtlas.key().scale == keptScale && nodeAtlas.phase == keptPhase))
             renderNodeSprite (b, n);
 
         g.setOpacity (1.0f); // images are drawn at the alpha of the current colour

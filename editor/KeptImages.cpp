@@ -15,22 +15,23 @@ float compositingScale (juce::Graphics& g)
     return context.getPhysicalPixelScaleFactor();
 }
 
-juce::Rectangle<int> KeptImage::deviceBox (juce::Rectangle<float> logical, float scale)
+juce::Rectangle<int> KeptImage::deviceBox (juce::Rectangle<float> logical, float scale, juce::Point<float> phase)
 {
     // A hair's tolerance, so that 48 x 1.5 stays 72 and not a pixel wider.
-    auto down = [scale] (float v) { return (int) std::floor (v * scale + 1.0e-3f); };
-    auto up = [scale] (float v) { return (int) std::ceil (v * scale - 1.0e-3f); };
-    return juce::Rectangle<int>::leftTopRightBottom (down (logical.getX()), down (logical.getY()),
-                                                     up (logical.getRight()), up (logical.getBottom()));
+    auto down = [scale] (float v, float p) { return (int) std::floor (v * scale + p + 1.0e-3f); };
+    auto up = [scale] (float v, float p) { return (int) std::ceil (v * scale + p - 1.0e-3f); };
+    return juce::Rectangle<int>::leftTopRightBottom (down (logical.getX(), phase.x), down (logical.getY(), phase.y),
+                                                     up (logical.getRight(), phase.x), up (logical.getBottom(), phase.y));
 }
 
-std::unique_ptr<juce::Graphics> KeptImage::logicalContext (const juce::Image& image, juce::Point<int> origin, float scale)
+std::unique_ptr<juce::Graphics> KeptImage::logicalContext (const juce::Image& image, juce::Point<int> origin, float scale,
+                                                           juce::Point<float> phase)
 {
     auto g = std::make_unique<juce::Graphics> (image);
-    if (scale == 1.0f)
+    if (scale == 1.0f && phase.isOrigin())
         g->setOrigin (-origin); // as a paint at 1:1 does: a whole-pixel offset, no transform
     else
-        g->addTransform (juce::AffineTransform::scale (scale).translated ((float) -origin.x, (float) -origin.y));
+        g->addTransform (juce::AffineTransform::scale (scale).translated (phase.x - (float) origin.x, phase.y - (float) origin.y));
     return g;
 }
 
@@ -71,17 +72,15 @@ std::unique_ptr<juce::Graphics> KeptImage::redraw (const KeptImageKey& key, juce
     kept = key;
     deviceOrigin = box.getPosition();
     phase = newPhase;
-    auto g = logicalContext (image, deviceOrigin, key.scale);
-    if (! phase.isOrigin())
-        g->addTransform (juce::AffineTransform::translation (phase.x / key.scale, phase.y / key.scale));
-    return g;
+    return logicalContext (image, deviceOrigin, key.scale, phase);
 }
 
-void KeptImage::adopt (const KeptImageKey& key, const juce::Image& shared, juce::Rectangle<int> logicalArea)
+void KeptImage::adopt (const KeptImageKey& key, const juce::Image& shared, juce::Rectangle<int> logicalArea, juce::Point<float> newPhase)
 {
     image = shared;
     kept = key;
     deviceOrigin = deviceBox (logicalArea.toFloat(), key.scale).getPosition();
+    phase = newPhase;
 }
 
 void KeptImage::release()

@@ -69,7 +69,7 @@ public:
     std::unique_ptr<juce::Graphics> redraw (const KeptImageKey&, juce::Rectangle<int> logicalArea,
                                             juce::Image::PixelFormat, bool clear, juce::Point<float> phase = {});
     // Shares another image already drawn for the key (from the shared cache).
-    void adopt (const KeptImageKey&, const juce::Image&, juce::Rectangle<int> logicalArea);
+    void adopt (const KeptImageKey&, const juce::Image&, juce::Rectangle<int> logicalArea, juce::Point<float> phase = {});
     void release();
 
     // The whole image, or a part of it (an image sharing its pixels) placed at its device position.
@@ -80,11 +80,12 @@ public:
     juce::Point<int> deviceOrigin; // where the image's top left lies in the component's device pixels
     juce::Point<float> phase;      // where the component's top left lies within its device pixel
 
-    // The whole device pixels a logical area covers at a scale.
-    static juce::Rectangle<int> deviceBox (juce::Rectangle<float> logical, float scale);
+    // The whole device pixels a logical area covers at a scale, its origin at a phase.
+    static juce::Rectangle<int> deviceBox (juce::Rectangle<float> logical, float scale, juce::Point<float> phase = {});
     // A context that draws logical coordinates into device pixels at the scale, the image's top
     // left at deviceOrigin.
-    static std::unique_ptr<juce::Graphics> logicalContext (const juce::Image&, juce::Point<int> deviceOrigin, float scale);
+    static std::unique_ptr<juce::Graphics> logicalContext (const juce::Image&, juce::Point<int> deviceOrigin, float scale,
+                                                           juce::Point<float> phase = {});
     // Copies an image's pixels to a device position of a context painting at the scale, whose
     // origin lies at that phase within a device pixel.
     static void blit (juce::Graphics&, const juce::Image&, juce::Point<int> deviceTopLeft, float scale,
