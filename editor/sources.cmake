@@ -15,6 +15,7 @@ target_sources(VeskaroEqTamlo PRIVATE
     editor/GraphPaint.cpp
     editor/GraphSpectrum.cpp
     editor/GraphSpectrumAnalyzer.cpp
+    editor/GraphSpectrumPlot.cpp
     editor/KeptImages.cpp
     editor/Logo.cpp
     editor/PresetMenu.cpp
