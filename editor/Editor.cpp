@@ -106,9 +106,9 @@ Editor::Editor (Processor& p, UrlOpener opener, orvektamloupdates::Checker& chec
     // repaints on every tick while audio plays.
     for (auto* child : getChildren())
         if (child != &graph)
-            child->setBufferedToImage (true);
+            KeptComponentImage::keep (*child);
     for (auto* child : graph.getChildren())
-        child->setBufferedToImage (true);
+        KeptComponentImage::keep (*child);
     startTimerHz (30);
     trace.stage ("band ready");
 

@@ -54,6 +54,8 @@ public:
     void setShowBandSlots (bool show);
 
     void setTheme (int index, bool persist);
+    // The bytes of every image the window keeps: its own strips, the graph's and its controls'.
+    int64_t keptImageBytes();
     void selectBand (int band);
     void refreshBandControls();
 
@@ -130,20 +132,12 @@ public:
     std::unique_ptr<ComboBoxAttachment> filterAttachment, channelAttachment;
 
 private:
-    // The window's own surfaces change only with the size, the theme and the band panel; at the
-    // context's 1:1 scale they are drawn once into an opaque image and copied from there.
-    struct SurfaceKey
-    {
-        int width = 0, height = 0, themeIndex = -1;
-        bool bandControls = false;
-        bool operator== (const SurfaceKey& o) const noexcept
-        {
-            return width == o.width && height == o.height && themeIndex == o.themeIndex && bandControls == o.bandControls;
-        }
-    };
+    // The window's own surfaces change only with the size, the theme and the band panel, and
+    // between the header and the band panel (or the bottom bar) they are the plain background:
+    // the two strips are drawn once into opaque images at the paint's device scale and copied.
     void paintSurfaces (juce::Graphics&);
-    juce::Image surfaces;
-    SurfaceKey surfacesKey;
+    void paintKeptSurfaces (juce::Graphics&, float scale);
+    KeptImage surfaceTop, surfaceBottom;
     const juce::Font titleFont, footerFont;
 
     void timerCallback() override;

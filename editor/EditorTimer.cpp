@@ -48,21 +48,44 @@ void Editor::refreshTick (bool showing)
 
 void Editor::paint (juce::Graphics& g)
 {
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
-    {
+    if (const float scale = compositingScale (g); scale > 0.0f)
+        paintKeptSurfaces (g, scale);
+    else
         paintSurfaces (g);
-        return;
-    }
+}
 
-    const SurfaceKey key { getWidth(), getHeight(), theme.themeIndex, processor.showBandControls.load() };
-    if (! surfaces.isValid() || ! (key == surfacesKey))
+void Editor::paintKeptSurfaces (juce::Graphics& g, float scale)
+{
+    const bool controls = processor.showBandControls.load();
+    const int w = getWidth(), h = getHeight();
+    // The header with the logo's last row, and the band panel's box (or the bottom bar) and below.
+    const int headerBottom = juce::jmin (48, h);
+    const int panelTop = juce::jmax (headerBottom, h - (controls ? 250 : 60));
+    const juce::Rectangle<int> top (0, 0, w, headerBottom), bottom (0, panelTop, w, h - panelTop);
+
+    g.setColour (theme.background);
+    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (0, headerBottom, w, panelTop));
+
+    constexpr int32_t topKind = 2001, bottomKind = 2002;
+    const std::pair<KeptImage*, KeptImageKey> strips[] {
+        { &surfaceTop, { topKind, w, h, theme.themeIndex, (uint64_t) controls, scale } },
+        { &surfaceBottom, { bottomKind, w, h, theme.themeIndex, (uint64_t) controls, scale } },
+    };
+    for (const auto& [strip, key] : strips)
     {
-        surfaces = juce::Image (juce::Image::RGB, juce::jmax (1, key.width), juce::jmax (1, key.height), false, juce::SoftwareImageType());
-        juce::Graphics cached (surfaces);
-        paintSurfaces (cached);
-        surfacesKey = key;
+        if (! strip->holds (key))
+            paintSurfaces (*strip->redraw (key, strip == &surfaceTop ? top : bottom, juce::Image::RGB, false));
+        strip->draw (g);
     }
-    g.drawImageAt (surfaces, 0, 0);
+}
+
+int64_t Editor::keptImageBytes()
+{
+    int64_t bytes = KeptImage::bytesOf (surfaceTop.image) + KeptImage::bytesOf (surfaceBottom.image) + graph.keptImageBytes();
+    for (auto* parent : { (juce::Component*) this, (juce::Component*) &graph })
+        for (auto* child : parent->getChildren())
+            bytes += KeptComponentImage::bytesOf (*child);
+    return bytes;
 }
 
 void Editor::paintSurfaces (juce::Graphics& g)

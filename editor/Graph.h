@@ -1,12 +1,14 @@
 #pragma once
 
 #include "editor/GraphSpectrumAnalyzer.h"
+#include "editor/KeptImages.h"
 #include "engine/BandFilter.h"
 #include "engine/BandModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cmath>
 #include <complex>
 #include <functional>
 #include <memory>
@@ -29,6 +31,10 @@ std::complex<double> computeCombinedResponse (const BandSettings (&bandCache)[nu
 std::complex<double> combineResponses (const BandSettings (&bandCache)[numBands],
                                        const std::complex<double> (&responses)[numBands], int channel,
                                        bool focus, bool mono);
+
+// The multiples of a step around a value: the largest at most it, the smallest at least it.
+inline int floorTo (float v, int step) { return (int) std::floor (v / (float) step) * step; }
+inline int ceilTo (float v, int step) { return (int) std::ceil (v / (float) step) * step; }
 
 // The interactive response and spectrum display: 20 Hz - 20 kHz by -18..+18 dB, one node per
 // visible band, edited with the mouse, the wheel, two keys, a band menu and a floating card.
@@ -67,10 +73,17 @@ public:
     bool updateDisplay();
     void updateResponseCurves();
     void rebuildSpectrumPath (bool tilt);
+    // The background at the scale of the last kept one (1:1 before the first paint), or at a scale.
     void renderBackground();
+    void renderBackground (float scale, juce::Point<float> phase = {});
+    // The plot colour, the grid and the labels, as the background image keeps them.
+    void drawBackground (juce::Graphics&) const;
     // The grid lines of the background, also drawn straight into the plot by every paint.
     void drawGridLines (juce::Graphics&) const;
     void updateHintText (juce::Point<float> position);
+    // The bytes of the images it keeps: its background (shared with graphs of its size, theme
+    // and scale), its curves and its nodes' marks.
+    int64_t keptImageBytes() const;
 
     // Band menu and band card.
     void showBandMenu (int band, juce::Point<int> screenPosition);
@@ -90,7 +103,12 @@ public:
     int& selectedBand;
     std::function<void (int)> onSelectBand;
     SpectrumAnalyzer analyzer;
-    juce::Image backgroundImage;
+    juce::Image backgroundImage; // at the device pixels of backgroundScale
+    float backgroundScale = 1.0f;
+    juce::Point<float> backgroundPhase; // where the graph's top left lies within a device pixel
+    // Empty when the background is the whole picture (at 1:1); at other scales the parts of its
+    // margins it holds packed: where each goes on the graph and where it lies in the image.
+    std::vector<std::pair<juce::Point<int>, juce::Rectangle<int>>> backgroundParts;
     juce::Path combinedCurve;
     juce::Path spectrumPath;
     juce::Path bandCurves[numBands];
@@ -107,7 +125,8 @@ public:
     // The analyzer switch and bypass seen at the last update: either changes what is drawn.
     bool lastAnalyzerOn = true;
     bool lastBypass = false;
-    // Where each band's area is fully coloured: its gain, or for a cut its own curve's level at the node.
+    // Where each band's area is fully coloured: its gain, or for a cut its own curve's level at the
+    // node (a cut at Q above 1 is also fully coloured as far below the centre line as that lies above).
     float bandAreaY[numBands] {};
     std::unique_ptr<BandCard> card;
     juce::Point<float> dragStart;
@@ -134,6 +153,7 @@ private:
         bool curvesReady = false;
         bool spectrumReady = false;
         float scale = 0.0f;
+        bool onWholePixel = true; // the graph's top left lies on a whole device pixel
         juce::Rectangle<float> plot; // the areas close along its edges
         int selectedBand = -1;
         juce::Path bandAreas[numBands];
@@ -161,19 +181,6 @@ private:
         juce::uint64 curvesGeneration = 0;
     };
 
-    // What the band areas, band curves and combined curve look like: when two paints in a row draw
-    // the same, they are drawn once into an image of the plot and composited from then on.
-    struct CurveLayerKey
-    {
-        juce::uint64 curves = 0;
-        int drawn = 0; // bit b: band b is drawn
-        bool dragging = false;
-        float opacity = 1.0f;
-        juce::uint32 colours[4] {};
-
-        bool operator== (const CurveLayerKey&) const noexcept;
-    };
-
     // Scratch of the search for the parts of an image that are not transparent.
     struct OpaqueBoxes
     {
@@ -182,34 +189,35 @@ private:
         std::vector<size_t> open, next;
     };
 
+    // When two paints in a row draw the same band areas, band curves and combined curve, they are
+    // drawn once into an image of the plot (premultiplied, over transparent) and composited.
     struct CurveLayer
     {
-        bool valid = false;
-        CurveLayerKey key;     // what the image shows when valid
-        CurveLayerKey painted; // what the last paint drew
-        juce::Image image;     // premultiplied, over transparent, the plot's size
-        // The parts of the image that are not transparent, in the graph's coordinates.
+        KeptImage kept;
+        KeptImageKey painted; // what the last paint drew
+        // The parts of the image that are not transparent, in the graph's device pixels.
         std::vector<std::pair<juce::Point<int>, juce::Image>> pieces;
         OpaqueBoxes scratch; // its boxes are the pieces, in the image's coordinates
     };
 
-    void prepareShapes (float scale, juce::Rectangle<float> plot);
+    void prepareShapes (float scale, bool onWholePixel, juce::Rectangle<float> plot);
     void paintLayers (juce::Graphics&, juce::Rectangle<float> plot);
     void paintPlotBackground (juce::Graphics&, juce::Rectangle<int> plot);
     void paintMargins (juce::Graphics&, juce::Rectangle<int> plot);
-    void findMarginMarks (juce::Rectangle<int> plot);
+    void paintMarginMarks (juce::Graphics&);
+    void findMarginMarks (juce::Rectangle<int> devicePlot);
+    static std::vector<juce::Rectangle<int>> marginMarkBoxes (const juce::Image&, juce::Rectangle<int> devicePlot, float scale);
     bool spectrumUnderlaid() const;
     void prepareSpectrumUnderlay (juce::Rectangle<float> plot);
     static juce::Colour spectrumAreaColour (const veskaroui::Theme&);
-    void gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells);
+    void gridCellsUnder (const std::vector<float>& lineLowest, int quantum, juce::RectangleList<int>& cells);
+    static int underlayQuantum (float scale);
     void paintSpectrum (juce::Graphics&, juce::Rectangle<float> plot);
     bool paintBands (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
     void paintCurves (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
-    // Whether this paint can composite kept images: software images at 1:1 only.
-    bool composites (juce::Graphics&) const;
     void paintCurveLayer (juce::Graphics&, juce::Rectangle<float> plot, float opacity);
-    CurveLayerKey curveLayerKey (float opacity) const;
-    void renderCurveLayer (juce::Rectangle<float> plot, float opacity);
+    KeptImageKey curveLayerKey (float opacity) const;
+    void renderCurveLayer (juce::Rectangle<float> plot, float opacity, const KeptImageKey&);
     static void findOpaqueBoxes (const juce::Image&, OpaqueBoxes&);
     void paintLegendAndStatus (juce::Graphics&);
     void paintNodes (juce::Graphics&, juce::Rectangle<float> plot);
@@ -237,13 +245,17 @@ private:
 
     NodeLook nodeLook (int band, juce::Rectangle<float> plot) const;
     bool drawNodeMark (juce::Graphics&, int band, int mark, const NodeLook&) const;
-    static juce::Point<int> nodeMarkOrigin (int mark, const NodeLook&);
+    static juce::Point<int> nodeMarkOrigin (int mark, const NodeLook&, float scale, juce::Point<float> phase);
     void renderNodeSprite (int band, const NodeLook&);
     void paintInfoBox (juce::Graphics&, juce::Rectangle<float> plot);
 
     Shapes shapes;
     CurveLayer curveLayer;
-    juce::Image nodeAtlas;
+    KeptImage nodeAtlas;
+    // The device scale at which this paint composites kept images (0: it draws everything live),
+    // and where the graph's top left lies within a device pixel there.
+    float keptScale = 1.0f;
+    juce::Point<float> keptPhase;
     juce::Image nodeSlots[numBands][nodeMarks];
     NodeSprite nodeSprites[numBands];
     const juce::Font plainFont, boldFont, infoFont;

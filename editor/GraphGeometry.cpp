@@ -208,8 +208,9 @@ void Graph::drawGridLines (juce::Graphics& g) const
 
 // The grid pixels that lie wholly under the spectrum area: the lines' two half-covered columns
 // (or rows) wherever the area covers them completely. lineLowest holds, per plot column, the
-// spectrum line's lowest point; the rows from there down are inside.
-void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::RectangleList<int>& cells)
+// spectrum line's lowest point; the rows from there down are inside. Every cell's edges lie on
+// multiples of the quantum (the plot's left edge is one), so on whole device pixels.
+void Graph::gridCellsUnder (const std::vector<float>& lineLowest, int quantum, juce::RectangleList<int>& cells)
 {
     const auto plot = getPlotArea().toNearestInt();
     const int L = plot.getX(), B = plot.getBottom();
@@ -217,7 +218,7 @@ void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::Rectangl
     // A line on the plot's edge has one of its columns outside; the clip hides that one.
     auto fullFrom = [&] (int column) {
         const int i = column - L;
-        return i >= 0 && i < count ? (int) std::ceil (lineLowest[(size_t) i]) : plot.getY();
+        return i >= 0 && i < count ? ceilTo (lineLowest[(size_t) i], quantum) : plot.getY();
     };
 
     // Kept apart without merging (the list would allocate): the rows skip the columns the
@@ -228,13 +229,16 @@ void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::Rectangl
     fromRow.resize ((size_t) count);
     cellFrom.assign ((size_t) count, std::numeric_limits<int>::max());
     for (int i = 0; i < count; ++i)
-        fromRow[(size_t) i] = (int) std::ceil (lineLowest[(size_t) i]);
+        fromRow[(size_t) i] = ceilTo (lineLowest[(size_t) i], quantum);
 
     for (const int f : gridFrequencies)
     {
         const int x = (int) frequencyToX ((float) f);
-        const int top = juce::jmax (fullFrom (x - 1), fullFrom (x));
-        const auto cell = juce::Rectangle<int> (x - 1, top, 2, B - top).getIntersection (plot);
+        const int left = floorTo ((float) (x - 1), quantum), right = ceilTo ((float) (x + 1), quantum);
+        int top = plot.getY();
+        for (int c = left; c < right; ++c)
+            top = juce::jmax (top, fullFrom (c));
+        const auto cell = juce::Rectangle<int>::leftTopRightBottom (left, top, right, B).getIntersection (plot);
         if (top >= B || cell.isEmpty())
             continue;
         cells.addWithoutMerging (cell);
@@ -245,40 +249,79 @@ void Graph::gridCellsUnder (const std::vector<float>& lineLowest, juce::Rectangl
     for (const int dB : gridLevels)
     {
         const int y = (int) dbToY ((float) dB);
-        auto eligible = [&] (int i) { return fromRow[(size_t) i] <= y - 1 && cellFrom[(size_t) i] > y; };
+        const int top = floorTo ((float) (y - 1), quantum), bottom = ceilTo ((float) (y + 1), quantum);
+        // In groups of quantum columns, eligible when every column of the group is.
+        auto eligible = [&] (int i) {
+            for (int c = i; c < juce::jmin (i + quantum, count); ++c)
+                if (! (fromRow[(size_t) c] <= top && cellFrom[(size_t) c] >= bottom))
+                    return false;
+            return true;
+        };
         for (int i = 0; i < count;)
         {
             if (! eligible (i))
             {
-                ++i;
+                i += quantum;
                 continue;
             }
             const int start = i;
             while (i < count && eligible (i))
-                ++i;
-            cells.addWithoutMerging (juce::Rectangle<int> (L + start, y - 1, i - start, 2).getIntersection (plot));
+                i += quantum;
+            cells.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (L + start, top, L + juce::jmin (i, count), bottom).getIntersection (plot));
         }
     }
 }
 
 void Graph::renderBackground()
 {
+    renderBackground (backgroundScale, backgroundPhase);
+}
+
+// At the device scale of the paints: at 1.5x or 2x the labels are as sharp as text drawn there.
+// Away from 1:1 only the margins' marks are kept, packed: the plot inside is drawn live at every
+// paint, and the whole picture at 2x would take four times the memory it takes at 1:1.
+void Graph::renderBackground (float scale, juce::Point<float> phase)
+{
     const int w = getWidth(), h = getHeight();
     if (w < 1 || h < 1)
         return;
 
     const auto& theme = veskaroui::Theme::get (*this);
-    const RenderedImageCache::Key key { RenderedImageCache::graphBackgroundKind, w, h, theme.themeIndex, 0 };
+    const uint64_t content = phase.isOrigin() ? 0 : ContentDigest().add (phase.x).add (phase.y).value();
+    const RenderedImageCache::Key key { RenderedImageCache::graphBackgroundKind, w, h, theme.themeIndex, content, scale };
     auto& cache = RenderedImageCache::shared();
+    backgroundScale = scale;
+    backgroundPhase = phase;
 
-    if (auto cached = cache.find (key); cached.isValid())
+    if (auto cached = cache.find (key, &backgroundParts); cached.isValid())
     {
         backgroundImage = cached;
         return;
     }
 
-    backgroundImage = juce::Image (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
-    juce::Graphics g (backgroundImage);
+    // A phase moves the picture right and down by less than a pixel: one more pixel holds it.
+    const int extra = phase.isOrigin() ? 0 : 1;
+    const auto box = KeptImage::deviceBox (getLocalBounds().toFloat(), scale);
+    juce::Image whole (juce::Image::RGB, box.getWidth() + extra, box.getHeight() + extra, true, juce::SoftwareImageType());
+    drawBackground (*KeptImage::logicalContext (whole, {}, scale, phase));
+    backgroundParts.clear();
+    if (scale == 1.0f)
+    {
+        backgroundImage = whole;
+    }
+    else
+    {
+        const auto plot = KeptImage::deviceBox (getPlotArea().toNearestInt().toFloat(), scale, phase);
+        for (const auto& part : packBoxes (whole, marginMarkBoxes (whole, plot, scale), {}, backgroundImage))
+            backgroundParts.push_back ({ part.at, part.inPacked });
+    }
+    cache.insert (key, backgroundImage, backgroundParts);
+}
+
+void Graph::drawBackground (juce::Graphics& g) const
+{
+    const auto& theme = veskaroui::Theme::get (*this);
+    const int w = getWidth();
     const auto plot = getPlotArea();
     const float R = plot.getRight(), B = plot.getBottom();
 
@@ -307,8 +350,6 @@ void Graph::renderBackground()
     g.setColour (theme.textDim);
     g.drawText ("dB", juce::Rectangle<int> (w - 36, 13, 28, 15), juce::Justification (33), true);
     g.drawText ("OUTPUT SPECTRUM", juce::Rectangle<int> (48, 12, 130, 16), juce::Justification (33), true);
-
-    cache.insert (key, backgroundImage);
 }
 
 } // namespace orvektamlo

@@ -4,6 +4,7 @@
 #include "uikit/Theme.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace
 {
 constexpr int markTile = 8;
 constexpr int pieceWidth = 32, pieceHeight = 16;
+constexpr int32_t curveLayerKind = 1002, nodeAtlasKind = 1003;
 
 bool anyDiffers (const juce::Image::BitmapData& data, juce::Rectangle<int> area, juce::Colour plain)
 {
@@ -25,48 +27,71 @@ bool anyDiffers (const juce::Image::BitmapData& data, juce::Rectangle<int> area,
 } // namespace
 
 // Copying the margins from the RGB image costs several times filling them: outside the boxes
-// found here they are filled in their plain colour instead, and only the boxes are copied.
+// found here they are filled in their plain colour instead, and only the boxes are copied. A paint
+// that keeps no images (another renderer) draws them live.
 void Graph::paintMargins (juce::Graphics& g, juce::Rectangle<int> plot)
 {
     const auto bounds = getLocalBounds();
-    if (backgroundImage.getBounds() != bounds)
+    if (keptScale <= 0.0f)
+    {
+        // The plot too (the paint covers it next): where its edge falls inside a device pixel,
+        // a margin drawn around it would leave a seam of whatever lay under the graph.
+        drawBackground (g);
+        return;
+    }
+
+    const float scale = backgroundScale;
+    const auto devicePlot = KeptImage::deviceBox (plot.toFloat(), scale);
+    if (backgroundParts.empty() && backgroundImage.getBounds() != KeptImage::deviceBox (bounds.toFloat(), scale))
     {
         juce::Graphics::ScopedSaveState state (g);
         g.excludeClipRegion (plot);
-        g.drawImageAt (backgroundImage, 0, 0);
+        KeptImage::blit (g, backgroundImage, {}, scale, backgroundPhase);
         return;
     }
 
     if (shapes.marksOf != backgroundImage)
-        findMarginMarks (plot);
+        findMarginMarks (devicePlot);
 
+    // Where the plot's edge falls inside a device pixel (an odd coordinate at 1.5x), the plain
+    // colour reaches a pixel into the plot, so that the plot's own fill over it leaves no seam.
+    const auto inner = scale == 1.0f ? plot : plot.reduced (1);
     g.setColour (shapes.marginColour);
-    g.fillRect (bounds.withBottom (plot.getY()));
-    g.fillRect (bounds.withTop (plot.getBottom()));
-    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (0, plot.getY(), plot.getX(), plot.getBottom()));
-    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (plot.getRight(), plot.getY(), bounds.getRight(), plot.getBottom()));
-
-    for (const auto& [at, mark] : shapes.marginMarks)
-        g.drawImageAt (mark, at.x, at.y);
+    g.fillRect (bounds.withBottom (inner.getY()));
+    g.fillRect (bounds.withTop (inner.getBottom()));
+    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (0, inner.getY(), inner.getX(), inner.getBottom()));
+    g.fillRect (juce::Rectangle<int>::leftTopRightBottom (inner.getRight(), inner.getY(), bounds.getRight(), inner.getBottom()));
 }
 
-// The plain colour is the image's corner. The ring of pixels around the plot (the outer halves of
-// the edge grid lines) is kept as up to four one-pixel strips; the rest of the margin is split in
-// tiles, and each group of touching tiles with a pixel off the plain colour becomes one box (a label).
-void Graph::findMarginMarks (juce::Rectangle<int> plot)
+// After the plot's grid: away from 1:1 a label's box may reach into the pixel ring around the
+// plot, where the paint has drawn the edge lines' outer halves; the box holds them as well.
+void Graph::paintMarginMarks (juce::Graphics& g)
 {
-    shapes.marksOf = backgroundImage;
-    std::vector<juce::Rectangle<int>> marks;
-    const juce::Image::BitmapData data (backgroundImage, juce::Image::BitmapData::readOnly);
-    const auto bounds = backgroundImage.getBounds();
-    const auto plain = data.getPixelColour (0, 0);
-    shapes.marginColour = plain;
+    if (keptScale <= 0.0f || shapes.marksOf != backgroundImage)
+        return;
+    for (const auto& [at, mark] : shapes.marginMarks)
+        KeptImage::blit (g, mark, at, backgroundScale, backgroundPhase);
+}
 
-    const auto ring = plot.expanded (1).getIntersection (bounds);
-    const juce::Rectangle<int> sides[] { ring.withHeight (1), ring.withTop (ring.getBottom() - 1),
-                                         ring.withWidth (1), ring.withLeft (ring.getRight() - 1) };
+// The margins' marks of a whole background picture, in its device pixels: the ring of pixels
+// around the plot (the outer halves of the edge grid lines) as up to four strips; the rest of the
+// margin split in tiles, each group of touching tiles with a pixel off the plain colour (the
+// corner's) one box (a label).
+std::vector<juce::Rectangle<int>> Graph::marginMarkBoxes (const juce::Image& image, juce::Rectangle<int> plot, float scale)
+{
+    std::vector<juce::Rectangle<int>> marks;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const auto bounds = image.getBounds();
+    const auto plain = data.getPixelColour (0, 0);
+
+    // Half a line's width outside the plot, in whole device pixels. Away from 1:1 the paint draws
+    // the edge lines' outer halves itself (packed, the long strips would waste a whole image).
+    const int width = (int) std::ceil (scale / 2.0f);
+    const auto ring = plot.expanded (width).getIntersection (bounds);
+    const juce::Rectangle<int> sides[] { ring.withHeight (width), ring.withTop (ring.getBottom() - width),
+                                         ring.withWidth (width), ring.withLeft (ring.getRight() - width) };
     for (const auto& side : sides)
-        if (! side.isEmpty() && anyDiffers (data, side, plain))
+        if (scale == 1.0f && ! side.isEmpty() && anyDiffers (data, side, plain))
             marks.push_back (side);
 
     const int columns = (bounds.getWidth() + markTile - 1) / markTile;
@@ -107,74 +132,82 @@ void Graph::findMarginMarks (juce::Rectangle<int> plot)
                 }
             }
         }
-        marks.push_back (juce::Rectangle<int>::leftTopRightBottom (left * markTile, top * markTile, right * markTile, bottom * markTile)
-                             .getIntersection (bounds));
+        auto box = juce::Rectangle<int>::leftTopRightBottom (left * markTile, top * markTile, right * markTile, bottom * markTile)
+                       .getIntersection (bounds);
+        marks.push_back (box);
+    }
+    return marks;
+}
+
+// The marks as images sharing the background's pixels: boxes of the whole picture at 1:1, the
+// packed parts at other scales.
+void Graph::findMarginMarks (juce::Rectangle<int> devicePlot)
+{
+    shapes.marksOf = backgroundImage;
+    shapes.marginMarks.clear();
+    if (! backgroundParts.empty())
+    {
+        shapes.marginColour = veskaroui::Theme::get (*this).panel.darker (0.025f);
+        for (const auto& [at, part] : backgroundParts)
+            shapes.marginMarks.emplace_back (at, backgroundImage.getClippedImage (part));
+        return;
     }
 
-    shapes.marginMarks.clear();
-    for (const auto& box : marks)
+    shapes.marginColour = backgroundImage.getPixelAt (0, 0);
+    for (const auto& box : marginMarkBoxes (backgroundImage, devicePlot, backgroundScale))
         shapes.marginMarks.emplace_back (box.getPosition(), backgroundImage.getClippedImage (box));
 }
 
-bool Graph::CurveLayerKey::operator== (const CurveLayerKey& other) const noexcept
+int64_t Graph::keptImageBytes() const
 {
-    return curves == other.curves && drawn == other.drawn && dragging == other.dragging && opacity == other.opacity
-        && std::equal (std::begin (colours), std::end (colours), std::begin (other.colours));
+    return KeptImage::bytesOf (backgroundImage) + KeptImage::bytesOf (curveLayer.kept.image) + KeptImage::bytesOf (nodeAtlas.image);
 }
 
-Graph::CurveLayerKey Graph::curveLayerKey (float opacity) const
+KeptImageKey Graph::curveLayerKey (float opacity) const
 {
     const auto& theme = veskaroui::Theme::get (*this);
-    CurveLayerKey key;
-    key.curves = shapes.curvesGeneration;
+    int drawn = 0; // bit b: band b is drawn
     for (int b = 0; b < numBands; ++b)
         if (bandCache[b].enabled && processor.isBandVisible (b))
-            key.drawn |= 1 << b;
-    key.dragging = dragging;
-    key.opacity = opacity;
-    for (int ch = 0; ch < 3; ++ch)
-        key.colours[ch] = theme.getBandColour (ch).getARGB();
-    key.colours[3] = theme.accent.getARGB();
-    return key;
-}
+            drawn |= 1 << b;
 
-bool Graph::composites (juce::Graphics& g) const
-{
-    return shapes.scale == 1.0f && dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()) != nullptr;
+    ContentDigest content;
+    content.add (shapes.curvesGeneration).add (drawn).add (dragging).add (opacity);
+    for (int ch = 0; ch < 3; ++ch)
+        content.add (theme.getBandColour (ch).getARGB());
+    content.add (theme.accent.getARGB()).add (keptPhase.x).add (keptPhase.y);
+    const auto plot = getPlotArea().toNearestInt();
+    return { curveLayerKind, plot.getWidth(), plot.getHeight(), theme.themeIndex, content.value(), keptScale };
 }
 
 // The curves over the spectrum. A scene that stays as it was (the bands at rest while the
 // spectrum moves) is drawn once into an image and composited; one that changes at every paint
-// (a drag) is drawn directly, as building the image would only add to it. The image is a software
-// one at 1:1: other scales and other renderers draw directly.
+// (a drag) is drawn directly, as building the image would only add to it. A paint that keeps no
+// images draws directly.
 void Graph::paintCurveLayer (juce::Graphics& g, juce::Rectangle<float> plot, float opacity)
 {
-    const auto key = curveLayerKey (opacity);
     auto& layer = curveLayer;
-    if (! composites (g))
+    if (keptScale <= 0.0f)
     {
-        layer.valid = false;
         paintCurves (g, plot, opacity);
         return;
     }
 
-    if (! (layer.valid && layer.key == key))
+    const auto key = curveLayerKey (opacity);
+    if (! layer.kept.holds (key))
     {
-        layer.valid = false;
-        if (! (layer.painted == key))
+        if (layer.painted != key)
         {
             layer.painted = key;
             paintCurves (g, plot, opacity);
             return;
         }
-        renderCurveLayer (plot, opacity);
-        layer.key = key;
-        layer.valid = true;
+        renderCurveLayer (plot, opacity, key);
     }
 
     g.setOpacity (1.0f); // images are drawn at the alpha of the current colour
     for (const auto& [at, piece] : layer.pieces)
-        g.drawImageAt (piece, at.x, at.y);
+        layer.kept.drawPart (g, piece, at);
 }
 
 // The boxes of pieceWidth x pieceHeight cells that hold a pixel that is not transparent: each row
@@ -241,34 +274,22 @@ void Graph::findOpaqueBoxes (const juce::Image& image, OpaqueBoxes& out)
     }
 }
 
-void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity)
+// Drawn into a transparent image of the plot, whose parts that are not transparent are then
+// kept packed in an image of their own: at 2x the plot's image would take four times the memory
+// it takes at 1:1, and most of it is transparent.
+void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity, const KeptImageKey& key)
 {
     auto& layer = curveLayer;
     const auto area = plot.toNearestInt();
-    if (layer.image.getWidth() != area.getWidth() || layer.image.getHeight() != area.getHeight())
-    {
-        layer.image = juce::Image (juce::Image::ARGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true, juce::SoftwareImageType());
-    }
-    else
-    {
-        // Outside its pieces the image is transparent already.
-        const juce::Image::BitmapData data (layer.image, juce::Image::BitmapData::writeOnly);
-        for (const auto& box : layer.scratch.boxes)
-            for (int y = box.getY(); y < box.getBottom(); ++y)
-                std::fill_n (reinterpret_cast<juce::uint32*> (data.getPixelPointer (box.getX(), y)), box.getWidth(), 0u);
-    }
+    KeptImage whole;
+    paintCurves (*whole.redraw (key, area, juce::Image::ARGB, false, keptPhase), plot, opacity);
 
-    {
-        juce::Graphics g (layer.image);
-        g.setOrigin (-area.getPosition());
-        paintCurves (g, plot, opacity);
-    }
-
-    findOpaqueBoxes (layer.image, layer.scratch);
+    findOpaqueBoxes (whole.image, layer.scratch);
+    juce::Image packed;
     layer.pieces.clear();
-    layer.pieces.reserve (layer.scratch.boxes.size());
-    for (const auto& box : layer.scratch.boxes)
-        layer.pieces.emplace_back (box.getPosition() + area.getPosition(), layer.image.getClippedImage (box));
+    for (auto& piece : packBoxes (whole.image, layer.scratch.boxes, whole.deviceOrigin, packed))
+        layer.pieces.emplace_back (piece.at, piece.image);
+    layer.kept.adopt (key, packed, area, keptPhase);
 }
 
 // Each node's marks are drawn alone into slots of one image, at the same fraction of a pixel as
@@ -278,33 +299,48 @@ void Graph::renderCurveLayer (juce::Rectangle<float> plot, float opacity)
 void Graph::renderNodeSprite (int band, const NodeLook& look)
 {
     constexpr int slotWidths[nodeMarks] { 33, 19, 20, 20, 29, 29 }, slotHeights[nodeMarks] { 33, 19, 20, 20, 19, 19 };
-    constexpr int rowHeight = 33;
-    if (! nodeAtlas.isValid())
+    const float scale = keptScale;
+    // At 1:1 the slots as they were; at other scales as many device pixels, and one more.
+    auto device = [scale] (int size) { return scale == 1.0f ? size : (int) std::ceil ((float) size * scale) + 1; };
+    const int rowHeight = device (33);
+    int width = 0;
+    for (const int w : slotWidths)
+        width += device (w);
+
+    const auto phase = keptPhase;
+    const KeptImageKey atlasKey { nodeAtlasKind, width, rowHeight * numBands, 0, ContentDigest().add (phase.x).add (phase.y).value(), scale };
+    if (! nodeAtlas.holds (atlasKey))
     {
-        int width = 0;
-        for (const int w : slotWidths)
-            width += w;
-        nodeAtlas = juce::Image (juce::Image::ARGB, width, rowHeight * numBands, true, juce::SoftwareImageType());
+        // Its slots are in device pixels already: it is not a picture of a logical area.
+        nodeAtlas.adopt (atlasKey, juce::Image (juce::Image::ARGB, width, rowHeight * numBands, true, juce::SoftwareImageType()), {}, phase);
         for (int b = 0; b < numBands; ++b)
-            for (int m = 0, x = 0; m < nodeMarks; x += slotWidths[m++])
-                nodeSlots[b][m] = nodeAtlas.getClippedImage ({ x, b * rowHeight, slotWidths[m], slotHeights[m] });
+        {
+            nodeSprites[b].valid = false;
+            for (int m = 0, x = 0; m < nodeMarks; x += device (slotWidths[m++]))
+                nodeSlots[b][m] = nodeAtlas.image.getClippedImage ({ x, b * rowHeight, device (slotWidths[m]), device (slotHeights[m]) });
+        }
     }
 
+    auto& atlas = nodeAtlas.image;
     auto& sprite = nodeSprites[band];
     {
-        const juce::Image::BitmapData data (nodeAtlas, 0, band * rowHeight, nodeAtlas.getWidth(), rowHeight, juce::Image::BitmapData::writeOnly);
+        const juce::Image::BitmapData data (atlas, 0, band * rowHeight, atlas.getWidth(), rowHeight, juce::Image::BitmapData::writeOnly);
         for (int y = 0; y < rowHeight; ++y)
             std::fill_n (reinterpret_cast<juce::uint32*> (data.getLinePointer (y)), data.width, 0u);
     }
 
-    juce::Graphics g (nodeAtlas);
-    for (int m = 0, x = 0; m < nodeMarks; x += slotWidths[m++])
+    juce::Graphics g (atlas);
+    for (int m = 0, x = 0; m < nodeMarks; x += device (slotWidths[m++]))
     {
-        const juce::Rectangle<int> slot (x, band * rowHeight, slotWidths[m], slotHeights[m]);
-        sprite.at[m] = nodeMarkOrigin (m, look);
+        const juce::Rectangle<int> slot (x, band * rowHeight, device (slotWidths[m]), device (slotHeights[m]));
+        sprite.at[m] = nodeMarkOrigin (m, look, scale, phase);
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (slot);
-        g.setOrigin (slot.getPosition() - sprite.at[m]);
+        const auto shift = slot.getPosition() - sprite.at[m];
+        if (scale == 1.0f && phase.isOrigin())
+            g.setOrigin (shift);
+        else
+            g.addTransform (juce::AffineTransform::scale (scale).translated ((float) shift.x + phase.x, (float) shift.y + phase.y));
         sprite.shown[m] = drawNodeMark (g, band, m, look);
     }
     sprite.look = look;

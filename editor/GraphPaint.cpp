@@ -42,6 +42,24 @@ float areaGradientStart (float levelY, float centreY)
     return levelY < centreY ? centreY - 1.0f : centreY + 1.0f;
 }
 
+// A Bell's or shelf's area lies on one side of the centre line and is fully coloured at its
+// gain. A cut's area lies on both sides once its Q passes 1: the bump above 0 dB, and the
+// stopband below. Its curve passes the node 20 log10 (Q) dB from the line (above it for Q over
+// 1), so then both sides are fully coloured that far from it (at most to the plot's edge) and
+// clear on the line itself.
+juce::ColourGradient areaGradient (juce::Colour colour, float alpha, float x, float levelY, float centreY,
+                                   bool cut, float halfHeight)
+{
+    const float start = areaGradientStart (levelY, centreY);
+    if (! cut || start > centreY)
+        return juce::ColourGradient (colour.withAlpha (alpha), x, start, colour.withAlpha (0.0f), x, centreY, false);
+
+    const float reach = juce::jlimit (1.0f, juce::jmax (1.0f, halfHeight), std::abs (start - centreY));
+    juce::ColourGradient gradient (colour.withAlpha (alpha), x, centreY - reach, colour.withAlpha (alpha), x, centreY + reach, false);
+    gradient.addColour (0.5, colour.withAlpha (0.0f));
+    return gradient;
+}
+
 // Drops the points of a polyline that lie closer than the tolerance to the chord between the
 // points kept around them (Douglas-Peucker). Far below the rasteriser's 1/256 px, the outline
 // then covers the same pixels by the same amounts, with a fraction of the edges to sort: the
@@ -171,20 +189,26 @@ bool Graph::updateDisplay()
 
 void Graph::paint (juce::Graphics& g)
 {
-    if (! backgroundImage.isValid())
-        renderBackground();
+    keptScale = compositingScale (g);
+    keptPhase = keptScale > 0.0f ? devicePhase (*this, keptScale) : juce::Point<float>();
+    if (keptScale > 0.0f && (! backgroundImage.isValid() || backgroundScale != keptScale || backgroundPhase != keptPhase))
+        renderBackground (keptScale, keptPhase);
     if (curvesDirty)
         updateResponseCurves();
 
     const auto plot = getPlotArea();
-    prepareShapes (g.getInternalContext().getPhysicalPixelScaleFactor(), plot);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    prepareShapes (scale, devicePhase (*this, scale).isOrigin(), plot);
     paintLayers (g, plot);
 }
 
 void Graph::paintLayers (juce::Graphics& g, juce::Rectangle<float> plot)
 {
-    if (backgroundImage.isValid())
+    if (backgroundImage.isValid() || keptScale <= 0.0f)
+    {
         paintPlotBackground (g, plot.toNearestInt());
+        paintMarginMarks (g);
+    }
 
     {
         juce::Graphics::ScopedSaveState state (g);
@@ -200,54 +224,13 @@ void Graph::paintLayers (juce::Graphics& g, juce::Rectangle<float> plot)
     paintInfoBox (g, plot);
 }
 
-// The margins with their labels come from the cached image. The plot inside is one opaque colour
-// under a few grid lines: filling it and drawing the lines again costs a fraction of copying its
-// pixels, and gives the same pixels.
-void Graph::paintPlotBackground (juce::Graphics& g, juce::Rectangle<int> plot)
-{
-    paintMargins (g, plot);
-
-    juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (plot);
-    const auto& theme = veskaroui::Theme::get (*this);
-    const auto plotColour = theme.panel.darker (0.025f);
-
-    if (! spectrumUnderlaid())
-    {
-        g.setColour (plotColour);
-        g.fillRect (plot);
-        drawGridLines (g);
-        return;
-    }
-
-    // The translucent spectrum area would blend every pixel under it a second time. Instead the
-    // plot takes the blended colour at once (the renderer's own blend of the two, so the same
-    // pixel), the part above the line is cleared back opaquely, and the grid pixels wholly under
-    // the area are cleared, lined and shaded again in the original order.
-    const auto area = spectrumAreaColour (theme);
-    auto blended = plotColour.getPixelARGB();
-    blended.blend (area.getPixelARGB());
-    g.setColour (juce::Colour (blended.getRed(), blended.getGreen(), blended.getBlue()));
-    g.fillRectList (shapes.plotUnder);
-    g.setColour (plotColour);
-    g.fillRectList (shapes.plotAbove);
-    g.fillPath (shapes.spectrumAbove);
-    g.fillRectList (shapes.gridUnderSpectrum);
-    drawGridLines (g);
-    g.setColour (area);
-    g.fillRectList (shapes.gridUnderSpectrum);
-}
-
-bool Graph::spectrumUnderlaid() const
-{
-    return shapes.scale == 1.0f && isOn (analyzerValue) && ! spectrumPath.isEmpty()
-        && veskaroui::Theme::get (*this).panel.isOpaque();
-}
-
-void Graph::prepareShapes (float scale, juce::Rectangle<float> plot)
+void Graph::prepareShapes (float scale, bool onWholePixel, juce::Rectangle<float> plot)
 {
     if (scale != shapes.scale)
         shapes.markersReady = false;
+    if (onWholePixel != shapes.onWholePixel)
+        shapes.spectrumReady = false;
+    shapes.onWholePixel = onWholePixel;
     // A resize paints before the next tick rebuilds the spectrum: its old line closes along the new edges.
     if (scale != shapes.scale || selectedBand != shapes.selectedBand || plot != shapes.plot)
         shapes.curvesReady = shapes.spectrumReady = false;
@@ -319,116 +302,6 @@ void Graph::prepareShapes (float scale, juce::Rectangle<float> plot)
     }
 }
 
-// The outline above the spectrum line and, per plot column, the line's highest and lowest
-// points: the area covers every row below the lowest wholly, and none above the highest. Kept
-// buffers: this runs at every analyzer step.
-void Graph::prepareSpectrumUnderlay (juce::Rectangle<float> plot)
-{
-    shapes.spectrumAbove.clear();
-    shapes.gridUnderSpectrum.clear();
-    shapes.plotAbove.clear();
-    shapes.plotUnder.clear();
-    if (spectrumPath.isEmpty())
-        return;
-
-    const auto columns = plot.toNearestInt();
-    const auto count = (size_t) juce::jmax (0, columns.getWidth());
-    auto& lowest = shapes.spectrumLowest;
-    auto& highest = shapes.spectrumHighest;
-    lowest.assign (count, plot.getY());
-    highest.assign (count, std::numeric_limits<float>::max());
-    juce::Point<float> from;
-    bool first = true;
-    for (juce::Path::Iterator it (spectrumPath); it.next();)
-    {
-        const juce::Point<float> to (it.x1, it.y1);
-        if (first)
-            from = to;
-
-        // The segment within a column is highest and lowest at its ends clipped to the column.
-        auto yAt = [&] (float x) {
-            if (to.x <= from.x)
-                return from.y;
-            const float t = juce::jlimit (0.0f, 1.0f, (x - from.x) / (to.x - from.x));
-            return from.y + (to.y - from.y) * t;
-        };
-        const int c0 = juce::jmax (0, (int) std::floor (from.x) - columns.getX());
-        const int c1 = juce::jmin ((int) std::ceil (to.x) - columns.getX(), (int) count - 1);
-        for (int c = c0; c <= c1; ++c)
-        {
-            const float left = (float) (c + columns.getX());
-            const float a = yAt (left), b = yAt (left + 1.0f), ends = juce::jmax (from.y, to.y);
-            const float low = to.x <= from.x ? ends : juce::jmax (a, b);
-            const float high = to.x <= from.x ? juce::jmin (from.y, to.y) : juce::jmin (a, b);
-            lowest[(size_t) c] = juce::jmax (lowest[(size_t) c], low);
-            highest[(size_t) c] = juce::jmin (highest[(size_t) c], high);
-        }
-        first = false;
-        from = to;
-    }
-
-    // In strips of a few columns, the rows above the line's highest point are simply the plot's
-    // colour and those from there down take the area's: the outline to clear back closes along
-    // the strips' tops (a staircase), so it covers only the rows the line crosses.
-    constexpr int strip = 16;
-    shapes.spectrumAbove.addPath (spectrumPath);
-    int runStart = columns.getX(), runTop = -1;
-    auto closeRun = [&] (int end) {
-        if (runTop < 0)
-            return;
-        shapes.plotAbove.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (runStart, columns.getY(), end, runTop));
-        shapes.plotUnder.addWithoutMerging (juce::Rectangle<int>::leftTopRightBottom (runStart, runTop, end, columns.getBottom()));
-    };
-    auto& tops = shapes.stripTops;
-    tops.clear();
-    for (int x0 = columns.getX(); x0 < columns.getRight(); x0 += strip)
-    {
-        const int x1 = juce::jmin (x0 + strip, columns.getRight());
-        float high = plot.getBottom();
-        for (int x = x0; x < x1; ++x)
-            high = juce::jmin (high, highest[(size_t) (x - columns.getX())]);
-        const int top = juce::jlimit (columns.getY(), columns.getBottom(), (int) std::floor (high));
-        tops.push_back (top);
-        if (top != runTop)
-        {
-            closeRun (x0);
-            runStart = x0;
-            runTop = top;
-        }
-    }
-    closeRun (columns.getRight());
-
-    for (int i = (int) tops.size(); --i >= 0;)
-    {
-        const int x0 = columns.getX() + i * strip;
-        shapes.spectrumAbove.lineTo ((float) juce::jmin (x0 + strip, columns.getRight()), (float) tops[(size_t) i]);
-        shapes.spectrumAbove.lineTo ((float) x0, (float) tops[(size_t) i]);
-    }
-    shapes.spectrumAbove.closeSubPath();
-
-    gridCellsUnder (lowest, shapes.gridUnderSpectrum);
-}
-
-juce::Colour Graph::spectrumAreaColour (const veskaroui::Theme& theme)
-{
-    return theme.textDim.withAlpha (0.16f);
-}
-
-void Graph::paintSpectrum (juce::Graphics& g, juce::Rectangle<float>)
-{
-    if (! isOn (analyzerValue) || spectrumPath.isEmpty())
-        return;
-
-    const auto& theme = veskaroui::Theme::get (*this);
-    if (! spectrumUnderlaid())
-    {
-        g.setColour (spectrumAreaColour (theme));
-        g.fillPath (shapes.spectrumArea);
-    }
-    g.setColour (theme.textDim.withAlpha (0.62f));
-    g.fillPath (shapes.spectrumStroke);
-}
-
 void Graph::paintCurves (juce::Graphics& g, juce::Rectangle<float> plot, float opacity)
 {
     if (! paintBands (g, plot, opacity))
@@ -460,9 +333,8 @@ bool Graph::paintBands (juce::Graphics& g, juce::Rectangle<float> plot, float op
         const float dim = dragging && s.channel != selectedChannel ? 0.18f : 1.0f;
         const auto c = theme.getBandColour (clampChannel (s.channel)).withMultipliedAlpha (dim);
 
-        g.setGradientFill (juce::ColourGradient (c.withAlpha (opacity * dim * (isSelected ? 0.22f : 0.11f)),
-                                                 centreX, areaGradientStart (bandAreaY[b], centreY),
-                                                 c.withAlpha (0.0f), centreX, centreY, false));
+        g.setGradientFill (areaGradient (c, opacity * dim * (isSelected ? 0.22f : 0.11f), centreX, bandAreaY[b], centreY,
+                                         isCutType (s.type), plot.getHeight() / 2.0f));
         g.fillPath (shapes.bandAreas[b]);
 
         g.setColour (c.withMultipliedAlpha (opacity * (isSelected ? 0.9f : 0.6f)));
@@ -569,25 +441,32 @@ bool Graph::drawNodeMark (juce::Graphics& g, int band, int mark, const NodeLook&
     }
 }
 
-// Where a mark's slot lands on the graph: a pixel left of and above all it can touch, so that
-// the slot holds it whole.
-juce::Point<int> Graph::nodeMarkOrigin (int mark, const NodeLook& n)
+// Where a mark's slot lands on the graph, in device pixels: a pixel (at 1:1) left of and above
+// all it can touch, so that the slot holds it whole.
+juce::Point<int> Graph::nodeMarkOrigin (int mark, const NodeLook& n, float scale, juce::Point<float> phase)
 {
-    auto below = [] (float x, float y) { return juce::Point<int> ((int) std::floor (x) - 1, (int) std::floor (y) - 1); };
+    const int pad = (int) std::ceil (scale);
+    auto below = [scale, pad, phase] (float x, float y) {
+        return juce::Point<int> ((int) std::floor (x * scale + phase.x) - pad, (int) std::floor (y * scale + phase.y) - pad);
+    };
     switch (mark)
     {
         case 0: return below (n.x - 15.0f, n.y - 15.0f);
         case 1: return below (n.x - 8.0f, n.y - 8.0f);
         case 2: return below (n.x - 8.5f, n.y - 8.5f);
-        case 3: return juce::Rectangle<float> (n.x - 8.0f, n.y - 8.0f, 16.0f, 16.0f).toType<int>().getPosition() - juce::Point<int> (2, 2);
+        case 3:
+        {
+            const auto box = juce::Rectangle<float> (n.x - 8.0f, n.y - 8.0f, 16.0f, 16.0f).toType<int>().getPosition();
+            return below ((float) box.x, (float) box.y) - juce::Point<int> (pad, pad);
+        }
         default: return below (n.tag.getX(), n.tag.getY());
     }
 }
 
 void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
 {
-    // The sprites are software images at 1:1; other scales and renderers draw directly.
-    const bool sprites = composites (g);
+    // Paints that keep no images draw the marks directly.
+    const bool sprites = keptScale > 0.0f;
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -603,13 +482,13 @@ void Graph::paintNodes (juce::Graphics& g, juce::Rectangle<float> plot)
         }
 
         auto& sprite = nodeSprites[b];
-        if (! (sprite.valid && sprite.look == n))
+        if (! (sprite.valid && sprite.look == n && nodeAtlas.key().scale == keptScale && nodeAtlas.phase == keptPhase))
             renderNodeSprite (b, n);
 
         g.setOpacity (1.0f); // images are drawn at the alpha of the current colour
         for (int mark = 0; mark < nodeMarks; ++mark)
             if (sprite.shown[mark])
-                g.drawImageAt (nodeSlots[b][mark], sprite.at[mark].x, sprite.at[mark].y);
+                nodeAtlas.drawPart (g, nodeSlots[b][mark], sprite.at[mark]);
     }
 }
 

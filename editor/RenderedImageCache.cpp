@@ -13,13 +13,15 @@ RenderedImageCache& RenderedImageCache::shared()
     return processCache;
 }
 
-juce::Image RenderedImageCache::find (const Key& key)
+juce::Image RenderedImageCache::find (const Key& key, std::vector<Part>* parts)
 {
     for (auto& entry : entries)
     {
         if (entry.key == key)
         {
             entry.stamp = ++useCounter;
+            if (parts != nullptr)
+                *parts = entry.parts;
             return entry.image;
         }
     }
@@ -27,9 +29,9 @@ juce::Image RenderedImageCache::find (const Key& key)
     return {};
 }
 
-void RenderedImageCache::insert (const Key& key, const juce::Image& image)
+void RenderedImageCache::insert (const Key& key, const juce::Image& image, std::vector<Part> parts)
 {
-    const int64_t bytes = (int64_t) image.getWidth() * (int64_t) image.getHeight() * 4;
+    const int64_t bytes = KeptImage::bytesOf (image);
 
     if (bytes > maxBytes)
         return;
@@ -41,7 +43,7 @@ void RenderedImageCache::insert (const Key& key, const juce::Image& image)
     while (! entries.empty() && ! (totalBytes + bytes <= maxBytes && entries.size() < maxEntries))
         evictLeastRecentlyUsed();
 
-    entries.push_back ({ key, image, bytes, ++useCounter });
+    entries.push_back ({ key, image, bytes, ++useCounter, std::move (parts) });
     totalBytes += bytes;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "editor/KeptImages.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orvektamlo
@@ -14,22 +17,13 @@ class RenderedImageCache
 public:
     static constexpr int32_t graphBackgroundKind = 1001;
     static constexpr size_t maxEntries = 12;
-    static constexpr int64_t maxBytes = 25165824; // 24 MiB, for the total and for one image
+    static constexpr int64_t maxBytes = 25165824; // 24 MiB of pixels, for the total and for one image
 
-    struct Key
-    {
-        int32_t kind = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-        int32_t themeIndex = 0;
-        uint64_t reserved = 0;
+    // Kind, logical size, theme, content (0 for a background) and the device scale it was drawn at.
+    using Key = KeptImageKey;
 
-        bool operator== (const Key& o) const noexcept
-        {
-            return kind == o.kind && width == o.width && height == o.height
-                && themeIndex == o.themeIndex && reserved == o.reserved;
-        }
-    };
+    // Where a part of a packed image goes, and where it lies in the image.
+    using Part = std::pair<juce::Point<int>, juce::Rectangle<int>>;
 
     struct Entry
     {
@@ -37,12 +31,13 @@ public:
         juce::Image image;
         int64_t bytes = 0;
         uint64_t stamp = 0;
+        std::vector<Part> parts; // empty for a whole picture
     };
 
-    // A hit refreshes the entry's use stamp; no match gives a null image.
-    juce::Image find (const Key& key);
-    // Images over maxBytes and keys already present are left out.
-    void insert (const Key& key, const juce::Image& image);
+    // A hit refreshes the entry's use stamp and gives its parts; no match gives a null image.
+    juce::Image find (const Key& key, std::vector<Part>* parts = nullptr);
+    // Images whose pixels take over maxBytes, and keys already present, are left out.
+    void insert (const Key& key, const juce::Image& image, std::vector<Part> parts = {});
 
     // The process-wide cache.
     static RenderedImageCache& shared();

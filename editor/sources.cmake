@@ -15,6 +15,8 @@ target_sources(VeskaroEqTamlo PRIVATE
     editor/GraphPaint.cpp
     editor/GraphSpectrum.cpp
     editor/GraphSpectrumAnalyzer.cpp
+    editor/GraphSpectrumPlot.cpp
+    editor/KeptImages.cpp
     editor/Logo.cpp
     editor/PresetMenu.cpp
     editor/RenderedImageCache.cpp

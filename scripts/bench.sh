@@ -6,7 +6,8 @@
 # the minimal cascade, and whether each target is met. A path the CPU lacks is reported as
 # skipped, never as met.
 # Then the editor's costs per frame in the three size modes (tick, curve recompute, graph paint,
-# whole editor paint, allocations per paint) and whether the editor's targets are met.
+# whole editor paint, allocations per paint), the whole editor at 1440 x 900 at display scales 1,
+# 1.5 and 2 in opaque fills of as many pixels, and whether the editor's targets are met.
 #   scripts/bench.sh [build-dir]
 # Repetitions are interleaved across the benchmarks and the medians compared, so drift in the
 # machine's load hits all of them alike.
@@ -170,7 +171,33 @@ for size, label in sizes.items():
     print(f"{label:11s} {cells[0]:>15s} {cells[1]:>15s} {cells[2]:>13s} {cells[3]:>13s}   {a}")
 print()
 
+# The whole editor at 1440 x 900 logical at display scales, against one opaque fill of as many
+# device pixels (the same machine, the same run): a paint at 1.5x or 2x costs what it does at 1:1
+# per pixel when its kept images are drawn at the device's pixels.
+def scaled(name, percent, agg="median"):
+    b = stats[f"{name}/scale:{percent}"][agg]
+    return b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[b["time_unit"]]
+
+def scaled_cv(name, percent):
+    mean, sd = scaled(name, percent, "mean"), scaled(name, percent, "stddev")
+    return 100.0 * sd / mean if mean else 0.0
+
+fills = {}
+print(f"{'scale':6s} {'device pixels':>15s} {'editor paint':>15s} {'opaque fill':>15s} {'fills':>6s} {'allocations own / renderer':>27s}")
+for percent, label in ((100, "1:1"), (150, "1.5x"), (200, "2x")):
+    paint, fill = scaled("BM_EditorPaintScaled", percent), scaled("BM_OpaqueFill", percent)
+    fills[percent] = paint / fill
+    b = stats[f"BM_EditorPaintScaled/scale:{percent}"]["median"]
+    pixels = f"{round(1440 * percent / 100)} x {round(900 * percent / 100)}"
+    print(f"{label:6s} {pixels:>15s} {paint:6.3f} ({scaled_cv('BM_EditorPaintScaled', percent):4.1f}) "
+          f"{fill:6.3f} ({scaled_cv('BM_OpaqueFill', percent):4.1f}) {fills[percent]:6.2f}   "
+          f"{int(round(b['allocs_own']))} / {int(round(b['allocs_renderer']))}")
+print()
+
 targets = [
+    ("whole editor paint at 1440 x 900 at 1:1 within 3.0 opaque fills of its pixels", fills[100] <= 3.0),
+    ("whole editor paint at 1440 x 900 at 1.5x within 3.5 opaque fills of its pixels", fills[150] <= 3.5),
+    ("whole editor paint at 1440 x 900 at 2x within 3.5 opaque fills of its pixels", fills[200] <= 3.5),
     ("graph paint at 1440 x 900 within 2.0 ms", ms("BM_GraphPaint", 2) <= 2.0),
     ("whole editor paint at 1440 x 900 within 3.0 ms", ms("BM_EditorPaint", 2) <= 3.0),
     ("curve recompute at 1440 x 900 within 0.4 ms", ms("BM_CurveRecompute", 2) <= 0.4),

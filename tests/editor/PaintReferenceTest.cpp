@@ -4,6 +4,8 @@
 // must leave it the same up to anti-aliasing (see pictureMatches).
 #include "EditorTestSupport.h"
 #include "support/PaintScene.h"
+#include "support/ForwardingContext.h"
+#include "support/PictureCompare.h"
 
 using namespace editortest;
 
@@ -16,50 +18,7 @@ juce::String referenceName (int palette, int mode)
     return "editor-palette" + juce::String (palette) + "-size" + juce::String (mode) + ".png";
 }
 
-struct Difference
-{
-    int largest = 0;    // the largest difference of one colour channel
-    int differing = 0;  // pixels differing at all
-    int edgePixels = 0; // pixels differing by more than rounding
-};
-
-Difference compare (const juce::Image& a, const juce::Image& b)
-{
-    Difference d;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int channel = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                            std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-            d.largest = juce::jmax (d.largest, channel);
-            d.differing += channel > 0 ? 1 : 0;
-            d.edgePixels += channel > 2 ? 1 : 0;
-        }
-    return d;
-}
-
-// Same picture up to anti-aliasing. Edges are where rounding shows: a blend onto another pixel
-// format, a line drawn as a rectangle, a vertex moved by a rounding error or a button composited
-// from its own image change the coverage or the rounding of edge pixels by a level or two. So: at
-// most 3 % of the pixels may differ at all, those by at most 2 levels per channel, except 1 pixel
-// in 2000 that may differ by up to 96 (an edge pixel whose coverage changed). A colour or alpha
-// changed over an area, or a shape moved by a pixel, fails.
-::testing::AssertionResult pictureMatches (const juce::Image& image, const juce::Image& reference)
-{
-    if (! reference.isValid())
-        return ::testing::AssertionFailure() << "no reference picture";
-    if (image.getBounds() != reference.getBounds())
-        return ::testing::AssertionFailure() << "size " << image.getWidth() << " x " << image.getHeight();
-
-    const auto d = compare (image, reference);
-    const int pixels = image.getWidth() * image.getHeight();
-    if (d.differing > pixels * 3 / 100 || d.edgePixels > pixels / 2000 || d.largest > 96)
-        return ::testing::AssertionFailure() << d.differing << " pixels differ (allowed " << pixels * 3 / 100 << "), "
-                                             << d.edgePixels << " by more than 2 levels (allowed " << pixels / 2000
-                                             << "), largest channel difference " << d.largest;
-    return ::testing::AssertionSuccess();
-}
+using tamlotest::pictureMatches;
 
 juce::Image render (juce::Component& c)
 {
@@ -100,7 +59,9 @@ TEST_F (EditorTest, PaintsTheReferencePictureInEveryPaletteAndSize)
 
             // The graph painted on its own is the graph's part of the editor's picture.
             const auto graphReference = reference.isValid() ? reference.getClippedImage (e.graph.getBounds()) : juce::Image();
-            EXPECT_TRUE (pictureMatches (render (e.graph), graphReference)) << "graph";
+            const auto graphImage = render (e.graph);
+            writePng (graphImage, "paint-graph-" + referenceName (palette, mode).upToLastOccurrenceOf (".", false, false));
+            EXPECT_TRUE (pictureMatches (graphImage, graphReference)) << "graph";
         }
 }
 
@@ -151,5 +112,100 @@ TEST_F (EditorTest, PartsKeptFromAnEarlierPaintFollowEveryChange)
         ASSERT_FALSE (pictureMatches (before, expected)) << "the change shows";
         EXPECT_TRUE (pictureMatches (changed, expected)) << "first paint after the change";
         EXPECT_TRUE (pictureMatches (changedAgain, expected)) << "painted again";
+    }
+}
+
+// At 1.25x to 2x the editor composites what it keeps at the device's pixels (its header and
+// bottom strips, the graph's background, curves and nodes, its controls): the picture is the
+// one the same paint draws live through a context that keeps nothing. At 1.25x and 1.75x the
+// graph lies between device pixels (its top at 50 or 90), and what it keeps lies there too.
+TEST_F (EditorTest, AtDisplayScalesTheKeptPictureIsTheLiveOne)
+{
+    for (const int palette : { 1, 3 })
+        for (const int mode : { 0, 2 })
+            for (const float scale : { 1.25f, 1.5f, 1.75f, 2.0f })
+            {
+                SCOPED_TRACE (referenceName (palette, mode) + " at " + juce::String (scale));
+                paintscene::Scene scene (palette, mode);
+                auto& e = *scene.editor;
+                e.setShowBandControls (mode == 2);
+                tamlotest::paintAtScale (e, scale, false);
+                const auto kept = tamlotest::paintAtScale (e, scale, false);
+                const auto live = tamlotest::paintAtScale (e, scale, true);
+                writePng (kept, "scaled-" + juce::String (scale) + "-" + referenceName (palette, mode).upToLastOccurrenceOf (".", false, false));
+                // As pictureMatches, but translucent anti-aliased edges composited from premultiplied
+                // images (a curve's, a control's rounded corner) may round up to 24 levels off drawing
+                // them directly, on one pixel in 1000 (at 1.25x the combined curve runs along a row on
+                // the 0 dB line). A half-pixel shift or a resampled picture differs by 100 and more.
+                const auto d = tamlotest::compare (kept, live);
+                const int pixels = kept.getWidth() * kept.getHeight();
+                EXPECT_LE (d.differing, pixels * 3 / 100);
+                EXPECT_LE (d.edgePixels, pixels / 1000);
+                EXPECT_LE (d.largest, 24);
+            }
+}
+
+// The controls keep their pictures at the device's pixels and at the phase their position has
+// there: at 1.5x a control on an odd row (the bottom bar's, at H - 55) lies half a device pixel
+// down, and its kept picture is the control drawn live there, not a resampled one.
+TEST_F (EditorTest, ControlsAtDisplayScalesAreTheirLivePictures)
+{
+    paintscene::Scene scene (1, 0);
+    auto& e = *scene.editor;
+    for (const float scale : { 1.5f, 2.0f })
+    {
+        tamlotest::paintAtScale (e, scale, false);
+        const auto picture = tamlotest::paintAtScale (e, scale, false);
+        for (auto* control : std::initializer_list<juce::Component*> { &e.controlsToggle, &e.undoButton, &e.sizeButton, &e.themeButton, &e.presetBox })
+        {
+            SCOPED_TRACE (control->getName() + " at " + juce::String (scale));
+            const auto at = control->getPosition().toFloat() * scale;
+            const juce::Point<int> pixel ((int) std::floor (at.x), (int) std::floor (at.y));
+            juce::Image live (juce::Image::ARGB, (int) std::ceil ((float) control->getWidth() * scale) + 1,
+                              (int) std::ceil ((float) control->getHeight() * scale) + 1, true, juce::SoftwareImageType());
+            {
+                tamlotest::ForwardingContext context (live);
+                juce::Graphics g (context);
+                g.fillAll (e.theme.background);
+                g.addTransform (juce::AffineTransform::scale (scale).translated (at.x - (float) pixel.x, at.y - (float) pixel.y));
+                control->paintEntireComponent (g, false);
+            }
+            const auto box = live.getBounds().withPosition (pixel).withSizeKeepingCentre (live.getWidth() - 2, live.getHeight() - 2);
+            const auto d = tamlotest::compare (picture.getClippedImage (box), live.getClippedImage (box.withPosition (1, 1)));
+            // The rounding of translucent edges composited from a premultiplied image: a few levels
+            // on a few edge pixels. A resampled picture differs by up to 100 levels on its texts.
+            EXPECT_LE (d.largest, 16) << d.differing << " pixels differ, " << d.edgePixels << " by more than 2 levels";
+            EXPECT_LE (d.edgePixels * 100, box.getWidth() * box.getHeight()) << d.edgePixels << " pixels differ by more than 2 levels";
+        }
+    }
+}
+
+// What an editor keeps at 2x takes no more memory than what it kept at 1:1 before its images were
+// kept at the display's pixels: the whole window's surfaces (RGB), the graph's background (RGB),
+// an image of the whole plot (ARGB), the nodes' marks (ARGB, 150 x 198) and each control's
+// picture at its size (the toolkit's buffered image, RGB when opaque).
+TEST_F (EditorTest, AnEditorAt2xKeepsNoMoreThanItDidAt1To1)
+{
+    auto rgb = [] (int w, int h) { return (int64_t) ((w * 3 + 3) / 4 * 4) * h; };
+    auto argb = [] (int w, int h) { return (int64_t) w * 4 * h; };
+    for (const int mode : { 0, 2 })
+    {
+        SCOPED_TRACE (mode);
+        paintscene::Scene scene (1, mode);
+        auto& e = *scene.editor;
+        const auto& graph = e.graph;
+        const auto plot = graph.getPlotArea().toNearestInt();
+        int64_t before = rgb (e.getWidth(), e.getHeight()) + rgb (graph.getWidth(), graph.getHeight())
+                       + argb (plot.getWidth(), plot.getHeight()) + argb (150, 198);
+        for (auto* parent : { (juce::Component*) &e, (juce::Component*) &e.graph })
+            for (auto* child : parent->getChildren())
+                if (child != &e.graph && child->isVisible())
+                    before += child->isOpaque() ? rgb (child->getWidth(), child->getHeight()) : argb (child->getWidth(), child->getHeight());
+
+        tamlotest::paintAtScale (e, 2.0f, false);
+        tamlotest::paintAtScale (e, 2.0f, false);
+        const auto now = e.keptImageBytes();
+        std::printf ("size mode %d: kept at 2x %lld bytes, at 1:1 before %lld\n", mode, (long long) now, (long long) before);
+        EXPECT_LE (now, before);
     }
 }

@@ -27,9 +27,10 @@ TEST (RenderedImageCache, ThirteenthImageEvictsTheLeastRecentlyUsed)
     EXPECT_FALSE (cache.find (keyFor (2)).isValid());
     EXPECT_TRUE (cache.find (keyFor (13)).isValid());
 
+    // RGB rows take three bytes a pixel, padded to whole 32-bit words.
     int64_t expectedBytes = 0;
     for (int i = 1; i <= 13; ++i)
-        expectedBytes += i == 2 ? 0 : i * 10 * 4;
+        expectedBytes += i == 2 ? 0 : ((3 * i + 3) / 4) * 4 * 10;
     EXPECT_EQ (cache.totalBytes, expectedBytes);
 }
 
@@ -42,6 +43,7 @@ TEST (RenderedImageCache, KeysDifferInEveryField)
     EXPECT_FALSE (cache.find ({ 1002, 5, 10, 1, 0 }).isValid());
     EXPECT_FALSE (cache.find ({ 1001, 5, 11, 1, 0 }).isValid());
     EXPECT_FALSE (cache.find ({ 1001, 5, 10, 1, 7 }).isValid());
+    EXPECT_FALSE (cache.find ({ 1001, 5, 10, 1, 0, 2.0f }).isValid()) << "drawn at another scale";
     EXPECT_TRUE (cache.find (keyFor (5, 1)).isValid());
 }
 
@@ -56,20 +58,33 @@ TEST (RenderedImageCache, PresentKeyKeepsItsImageAndSharesPixels)
     EXPECT_EQ (cache.find (keyFor (4)).getPixelData(), first.getPixelData());
 }
 
-TEST (RenderedImageCache, ByteLimitCountsFourBytesPerPixelWhateverTheFormat)
+// The limit counts the bytes the pixels really take: a background kept at 2x is four times the
+// pixels of one at 1:1, and an RGB image takes three bytes a pixel, not four.
+TEST (RenderedImageCache, ByteLimitCountsThePixelsRealBytes)
 {
     RenderedImageCache cache;
-    // 3000 x 2100 x 4 = 25,200,000 bytes: over 24 MiB even as a one-byte-per-pixel image.
-    cache.insert ({ 1001, 3000, 2100, 1, 0 }, juce::Image (juce::Image::SingleChannel, 3000, 2100, false));
+    // 3000 x 2100 x 4 = 25,200,000 bytes: over 24 MiB.
+    cache.insert ({ 1001, 3000, 2100, 1, 0 }, juce::Image (juce::Image::ARGB, 3000, 2100, false));
     EXPECT_TRUE (cache.entries.empty());
     EXPECT_EQ (cache.totalBytes, 0);
 
-    // Two 16 MiB images do not fit together: the first goes.
-    cache.insert ({ 1001, 2048, 2048, 1, 0 }, juce::Image (juce::Image::SingleChannel, 2048, 2048, false));
-    cache.insert ({ 1001, 2048, 2048, 2, 0 }, juce::Image (juce::Image::SingleChannel, 2048, 2048, false));
+    // As RGB the same size takes 18,900,000 bytes and is kept.
+    cache.insert ({ 1001, 3000, 2100, 1, 0 }, juce::Image (juce::Image::RGB, 3000, 2100, false));
     ASSERT_EQ (cache.entries.size(), 1u);
-    EXPECT_EQ (cache.entries[0].key.themeIndex, 2);
-    EXPECT_EQ (cache.totalBytes, 2048 * 2048 * 4);
+    EXPECT_EQ (cache.totalBytes, 3000 * 3 * 2100);
+
+    // Two RGB images of 2048 x 2048 (12 MiB each) fit together, but not beside the first.
+    cache.insert ({ 1001, 2048, 2048, 1, 0 }, juce::Image (juce::Image::RGB, 2048, 2048, false));
+    cache.insert ({ 1001, 2048, 2048, 2, 0 }, juce::Image (juce::Image::RGB, 2048, 2048, false));
+    ASSERT_EQ (cache.entries.size(), 2u);
+    EXPECT_EQ (cache.entries[0].key.themeIndex, 1);
+    EXPECT_EQ (cache.entries[1].key.themeIndex, 2);
+    EXPECT_EQ (cache.totalBytes, 2 * 2048 * 3 * 2048);
+
+    // A one-byte-per-pixel image counts one byte a pixel (rows padded to words).
+    RenderedImageCache single;
+    single.insert ({ 1001, 4095, 4096, 1, 0 }, juce::Image (juce::Image::SingleChannel, 4095, 4096, false));
+    EXPECT_EQ (single.totalBytes, 4096 * 4096);
 }
 
 struct BackgroundTest : GraphFixture {};

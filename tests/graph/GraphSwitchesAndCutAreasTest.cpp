@@ -150,3 +150,59 @@ TEST_F (CutAreaTest, CutAreasAreShadedFromTheirOwnCurveWhateverTheirGain)
     }
 }
 } // namespace
+
+namespace
+{
+// Where a cut's curve lies at a plot column, from the points of its path.
+float curveYAt (const juce::Path& curve, float x)
+{
+    const auto points = pathPoints (curve);
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].x >= x)
+        {
+            const auto a = points[i - 1], b = points[i];
+            return b.x > a.x ? a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x) : b.y;
+        }
+    return points.empty() ? C : points.back().y;
+}
+
+// At every Q the stopband (between the centre line and the curve, two octaves past the node) is
+// shaded: at three quarters of the way down it carries at least half of the area's full colour.
+// A resonant cut's curve passes its node above 0 dB; its attenuated part must not fade out there.
+TEST_F (CutAreaTest, TheStopbandIsShadedAtEveryQAndSlope)
+{
+    const float qs[] { 0.5f, defaultQ, 1.0f, 2.0f, 4.0f, 8.0f };
+    const int slopes[] { slope12, slope48 };
+    const struct { const char* name; int type; float hz, probeHz; } cuts[] {
+        { "Low Cut", lowCut, 300.0f, 75.0f },
+        { "High Cut", highCut, 3000.0f, 12000.0f },
+    };
+    const auto plotColour = theme.panel.darker (0.025f);
+    const int full = colourDistance (shaded (stereo), plotColour);
+    ASSERT_GT (full, 20);
+
+    for (const auto& cut : cuts)
+        for (const int slope : slopes)
+            for (const float q : qs)
+            {
+                SCOPED_TRACE (juce::String (cut.name) + ", " + cutSlopeName (slope) + ", Q " + juce::String (q));
+                showBand (processor, 0, cut.type, cut.hz, 0.0f, stereo, q, slope);
+                selected = 0;
+                graph.curvesDirty = true;
+                const auto image = snapshot (graph);
+
+                const float x = std::floor (graph.frequencyToX (cut.probeHz)) + 0.5f;
+                const float depth = juce::jmin (curveYAt (graph.bandCurves[0], x), B);
+                ASSERT_GT (depth - C, 40.0f) << "the probe lies in the stopband";
+                int y = (int) (C + 0.75f * (depth - C));
+                for (const int dB : { -18, -12, -6 })
+                    if (std::abs (y - (int) graph.dbToY ((float) dB)) <= 2)
+                        y -= 4; // off the grid line
+
+                const auto pixel = image.getPixelAt ((int) x, y);
+                EXPECT_GE (colourDistance (pixel, plotColour) * 2, full)
+                    << "pixel " << pixel.toDisplayString (true) << " at (" << (int) x << ", " << y
+                    << "), full shade " << shaded (stereo).toDisplayString (true);
+            }
+}
+} // namespace

@@ -1,6 +1,7 @@
 #!/bin/sh
 # start <dir>: an Xvfb on the first free display number from 70, written to <dir>/display;
-# it ends by itself after an hour if stop never comes.
+# it ends by itself after an hour if stop never comes. TAMLO_XVFB_SCREEN sets its screen
+# (default 1600x1000x24).
 # stop <dir>: ends it.
 set -eu
 action="$1"
@@ -17,7 +18,7 @@ case "$action" in
         for n in $(seq 70 99); do
             [ -e "/tmp/.X$n-lock" ] && continue
             # Every descriptor goes to a file: ctest waits for the pipes it gave this script.
-            setsid timeout 3600 Xvfb ":$n" -screen 0 1600x1000x24 -noreset -nolisten tcp \
+            setsid timeout 3600 Xvfb ":$n" -screen 0 "${TAMLO_XVFB_SCREEN:-1600x1000x24}" -noreset -nolisten tcp \
                 </dev/null >"$dir/xvfb.log" 2>&1 &
             echo $! >"$dir/pid"
             tries=0
