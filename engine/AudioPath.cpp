@@ -285,29 +285,23 @@ namespace
 // The frequency, gain and Q ramps' values on a chunk's first sample, where its redesign check falls.
 struct ChunkControls
 {
-    double lf = 0.0, gain = 0.0, q = 0.0;
+    double lf, gain, q;
 };
 
-// Takes the first sample's values and steps the ramps over the rest of the chunk (no further check
-// falls in it; a ramp at rest stays put).
-ChunkControls stepControls (BandState& st, int len) noexcept
+// Takes the bands' first-sample values and steps their ramps over the rest of the chunk (no
+// further check falls in it; a ramp at rest stays put). All the bands' ramps step side by side.
+void stepControls (BandState* const* bands, int count, int len, ChunkControls* values) noexcept
 {
-    ChunkControls v;
-    v.lf = st.logFrequencyRamp.getNextValue();
-    v.gain = st.gainRamp.getNextValue();
-    v.q = st.qRamp.getNextValue();
-
-    for (auto* ramp : { &st.logFrequencyRamp, &st.gainRamp, &st.qRamp })
+    LinearRamp* ramps[3 * numBands];
+    for (int b = 0; b < count; ++b)
     {
-        if (ramp->isSmoothing())
-        {
-            auto local = *ramp; // stepped in registers, not through memory
-            for (int j = 1; j < len; ++j)
-                local.getNextValue();
-            *ramp = local;
-        }
+        auto& st = *bands[b];
+        values[b] = { st.logFrequencyRamp.getNextValue(), st.gainRamp.getNextValue(), st.qRamp.getNextValue() };
+        ramps[3 * b] = &st.logFrequencyRamp;
+        ramps[3 * b + 1] = &st.gainRamp;
+        ramps[3 * b + 2] = &st.qRamp;
     }
-    return v;
+    LinearRamp::skipTogether (ramps, 3 * count, len - 1);
 }
 } // namespace
 
@@ -315,7 +309,9 @@ ChunkControls stepControls (BandState& st, int len) noexcept
 // Returns whether the band was redesigned.
 bool Processor::advanceBandControls (BandState& st, int len, bool redesignDue, double fs) noexcept
 {
-    const auto v = stepControls (st, len);
+    BandState* band = &st;
+    ChunkControls v;
+    stepControls (&band, 1, len, &v);
     return redesignDue && redesignIfMoved (st, v.lf, v.gain, v.q, fs);
 }
 
@@ -434,14 +430,19 @@ void runJob (SimdPath path, const wavefront::Job& job) noexcept
 } // namespace
 
 // Bands first to last - 1 over the span as one wavefront cascade (split into jobs of at most
-// jobSectionLimit sections, each one a wavefront over the span in turn). The bands' ramps and redesigns run first, chunk by chunk;
-// each redesign becomes a coefficient change that reaches section k of a job k steps after the
-// chunk's first sample enters it.
+// jobSectionLimit sections, each one a wavefront over the span in turn). The bands' ramps and
+// redesigns run first, chunk by chunk; each redesign becomes a coefficient change that reaches
+// section k of a job k steps after the chunk's first sample enters it.
 void Processor::runWavefrontOverSpan (int first, int last, const Span& span, double fs, SimdPath path) noexcept
 {
+    // Section k of the run is section k % perJob of job k / perJob.
+    int firstSection[numBands + 1] {};
     int total = 0;
     for (int b = first; b < last; ++b)
+    {
+        firstSection[b] = total;
         total += bandStates[b].current.numSections;
+    }
 
     const int limit = jobSectionLimit (path);
     const int numJobs = (total + limit - 1) / limit;
@@ -464,40 +465,46 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
     }
 
     SpanControls controls[numBands];
+    int moving = 0;
     for (int b = first; b < last; ++b)
+    {
         controls[b] = SpanControls (bandStates[b]);
+        moving += controls[b].atRest ? 0 : 1;
+    }
 
-    span.forEachChunk ([&] (int c, int start, int len, bool redesignDue) {
-        // Section k of the run is section `local` of job j (counted along, not divided out).
-        int j = 0, local = 0;
-        auto skip = [&] (int count) {
-            local += count;
-            for (; local >= perJob; local -= perJob)
-                ++j;
-        };
+    for (int c = 0, start = 0; start < span.length; ++c)
+    {
+        const int len = c == 0 ? span.firstChunkLength : std::min (redesignInterval, span.length - start);
+        const bool redesignDue = c > 0 || span.firstChunkRedesigns;
+
         // In phases across the bands: every band's ramps, then every band's redesign, then the
         // events. A redesign is a chain of dependent steps (exp, tan, divisions) and the bands'
         // chains are independent: side by side they overlap instead of queueing.
+        int dueBand[numBands];
+        BandState* dueState[numBands];
+        int numDue = 0;
+        for (int b = first; b < last; ++b)
+            if (controls[b].due (redesignDue))
+            {
+                dueBand[numDue] = b;
+                dueState[numDue++] = &bandStates[b];
+            }
+
         ChunkControls values[numBands];
-        bool due[numBands] {}, redesigned[numBands] {};
-        for (int b = first; b < last; ++b)
-            if ((due[b] = controls[b].due (redesignDue)))
-                values[b] = stepControls (bandStates[b], len);
-        for (int b = first; b < last; ++b)
-            redesigned[b] = due[b] && redesignDue && redesignIfMoved (bandStates[b], values[b].lf, values[b].gain, values[b].q, fs);
+        stepControls (dueState, numDue, len, values);
+        bool redesigned[numBands] {};
+        if (redesignDue)
+            for (int d = 0; d < numDue; ++d)
+                redesigned[dueBand[d]] = redesignIfMoved (*dueState[d], values[d].lf, values[d].gain, values[d].q, fs);
 
         for (int b = first; b < last; ++b)
         {
-            auto& st = bandStates[b];
-            const int count = st.current.numSections;
             if (c > 0 && ! redesigned[b])
-            {
-                skip (count);
                 continue;
-            }
-
-            for (int i = 0; i < count; ++i, skip (1))
+            auto& st = bandStates[b];
+            for (int i = 0; i < st.current.numSections; ++i)
             {
+                const int k = firstSection[b] + i, j = k / perJob, local = k - j * perJob;
                 auto& job = ws.jobs[j];
                 const auto coefficients = coefficientsOf (st.current.sections[i]);
                 if (c == 0)
@@ -512,7 +519,12 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
                 }
             }
         }
-    });
+
+        start += len;
+        // With every band at rest and each checked once, the rest of the span holds nothing to do.
+        if (moving == 0 && redesignDue)
+            break;
+    }
 
     for (int j = 0; j < numJobs; ++j)
         runJob (path, ws.jobs[j]);

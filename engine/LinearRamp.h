@@ -51,6 +51,43 @@ public:
         return current;
     }
 
+    // Moves each ramp on by n values, exactly as n calls of getNextValue would. The ramps' chains
+    // of additions run side by side instead of one after another (each is n dependent additions).
+    static void skipTogether (LinearRamp* const* ramps, int count, int n) noexcept
+    {
+        constexpr int maxTogether = 32;
+        double values[maxTogether], steps[maxTogether];
+        LinearRamp* moving[maxTogether];
+        int m = 0;
+        for (int r = 0; r < count; ++r)
+        {
+            auto& ramp = *ramps[r];
+            if (ramp.countdown <= 0)
+                continue;
+            if (n >= ramp.countdown)
+            {
+                ramp.current = ramp.target; // the last step lands on the target
+                ramp.countdown = 0;
+                continue;
+            }
+            if (m == maxTogether)
+            {
+                for (int j = 0; j < n; ++j)
+                    ramp.getNextValue();
+                continue;
+            }
+            ramp.countdown -= n;
+            values[m] = ramp.current;
+            steps[m] = ramp.step;
+            moving[m++] = &ramp;
+        }
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < m; ++k)
+                values[k] += steps[k];
+        for (int k = 0; k < m; ++k)
+            moving[k]->current = values[k];
+    }
+
     bool isSmoothing() const noexcept { return countdown > 0; }
     double getCurrentValue() const noexcept { return current; }
     double getTargetValue() const noexcept { return target; }
