@@ -81,11 +81,23 @@ public:
             steps[m] = ramp.step;
             moving[m++] = &ramp;
         }
-        for (int j = 0; j < n; ++j)
-            for (int k = 0; k < m; ++k)
-                values[k] += steps[k];
-        for (int k = 0; k < m; ++k)
-            moving[k]->current = values[k];
+        // Eight chains at a time in registers (a row in memory would put a store and a load into
+        // every link of the chains).
+        constexpr int width = 8;
+        for (int k = 0; k < m; k += width)
+        {
+            double v[width], d[width];
+            for (int i = 0; i < width; ++i)
+            {
+                v[i] = k + i < m ? values[k + i] : 0.0;
+                d[i] = k + i < m ? steps[k + i] : 0.0;
+            }
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < width; ++i)
+                    v[i] += d[i];
+            for (int i = 0; i < width && k + i < m; ++i)
+                moving[k + i]->current = v[i];
+        }
     }
 
     bool isSmoothing() const noexcept { return countdown > 0; }

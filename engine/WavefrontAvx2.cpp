@@ -1,5 +1,5 @@
 // The wavefront cascade on AVX2: two sections per register (left and right of each), the lane
-// shift one 128-bit permute. Built with AVX2 enabled and without contraction into FMA, so every
+// shift (first register only) one 128-bit permute. Built with AVX2 enabled and without contraction into FMA, so every
 // lane rounds exactly like the SSE2 code.
 #include <immintrin.h>
 
@@ -40,10 +40,11 @@ struct Ops
         return pos == 0 ? _mm256_blend_pd (v, s, 0x3) : _mm256_blend_pd (v, s, 0xc);
     }
 
-    static M activeMask (int first, int lo, int hi) noexcept
+    // The sections of the pairs are first and first + stride.
+    static M activeMask (int first, int stride, int lo, int hi) noexcept
     {
         const long long a0 = first >= lo && first <= hi ? -1 : 0;
-        const long long a1 = first + 1 >= lo && first + 1 <= hi ? -1 : 0;
+        const long long a1 = first + stride >= lo && first + stride <= hi ? -1 : 0;
         return _mm256_castsi256_pd (_mm256_set_epi64x (a1, a1, a0, a0));
     }
 

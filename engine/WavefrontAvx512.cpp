@@ -43,11 +43,12 @@ struct Ops
         return _mm512_mask_mov_pd (v, (__mmask8) (3u << (2 * pos)), _mm512_set1_pd (value));
     }
 
-    static M activeMask (int first, int lo, int hi) noexcept
+    // The sections of the pairs are first, first + stride, ...
+    static M activeMask (int first, int stride, int lo, int hi) noexcept
     {
         unsigned bits = 0;
         for (int p = 0; p < sectionsPerVector; ++p)
-            if (first + p >= lo && first + p <= hi)
+            if (first + p * stride >= lo && first + p * stride <= hi)
                 bits |= 3u << (2 * p);
         return (M) bits;
     }
@@ -65,33 +66,31 @@ struct Ops
         return _mm512_maskz_mov_pd (ok, y);
     }
 
-    // The guards' test on the bits, as unsigned integers: r = the bits rotated left by one
-    // (magnitude doubled, sign in bit 0). |v| <= 1e12, NaN excluded, is r <= 2 bits(1e12) + 1;
-    // "+0, or |v| >= 1e-30" is r - 1 >= 2 bits(1e-30) - 1 (+0 wraps to the top, -0 gives 0).
-    // So the step passes when the largest r is low enough and the smallest r - 1 high enough.
+    // The guards' test beside the chain, as on AVX2 (see there): the OR of bits - bits(1e-30)
+    // over every integrator, with bits 59-62 clear, means each lies between 1e-30 and about 3.4e8
+    // in magnitude, so the guards would change nothing. One ternary-logic OR takes in both
+    // integrators of a register: three operations a register.
     static constexpr bool defersGuards = true;
-    // +0 passes the first test already.
-    static constexpr bool hasSecondCheck = false;
-    struct Check
+    using Check = __m512i;
+    static __m512i offsetBits (V v) noexcept
     {
-        __m512i high, low;
-    };
-    static Check checkStart() noexcept { return { _mm512_setzero_si512(), _mm512_set1_epi64 (-1) }; }
-    static Check checkAdd (Check c, V n1, V n2) noexcept
-    {
-        const __m512i r1 = _mm512_rol_epi64 (_mm512_castpd_si512 (n1), 1);
-        const __m512i r2 = _mm512_rol_epi64 (_mm512_castpd_si512 (n2), 1);
-        const __m512i one = _mm512_set1_epi64 (1);
-        c.high = _mm512_max_epu64 (c.high, _mm512_max_epu64 (r1, r2));
-        c.low = _mm512_min_epu64 (c.low, _mm512_min_epu64 (_mm512_sub_epi64 (r1, one), _mm512_sub_epi64 (r2, one)));
-        return c;
+        return _mm512_sub_epi64 (_mm512_castpd_si512 (v), _mm512_set1_epi64 ((long long) bitsOf (1.0e-30)));
     }
-    static bool checkPasses (Check c) noexcept
+    static __m512i windowBits() noexcept { return _mm512_set1_epi64 (0x7800000000000000LL); }
+    static Check checkStart() noexcept { return _mm512_setzero_si512(); }
+    static Check checkAdd (Check c, V n1, V n2) noexcept { return _mm512_ternarylogic_epi64 (c, offsetBits (n1), offsetBits (n2), 0xfe); }
+    static bool checkPasses (Check c) noexcept { return _mm512_test_epi64_mask (c, windowBits()) == 0; }
+    // The second test, after a failed first one, per lane: a lane passes when its integrators
+    // passed the first test or are all +0 (silence, one channel of a source panned hard to one
+    // side).
+    static constexpr bool hasSecondCheck = true;
+    static Check secondCheckAdd (Check c, V n1, V n2) noexcept
     {
-        const __m512i high = _mm512_set1_epi64 ((long long) (2 * bitsOf (1.0e12) + 1));
-        const __m512i low = _mm512_set1_epi64 ((long long) (2 * bitsOf (1.0e-30) - 1));
-        return _mm512_mask_cmp_epu64_mask (_mm512_cmp_epu64_mask (c.high, high, _MM_CMPINT_LE), c.low, low, _MM_CMPINT_NLT)
-               == 0xff;
+        return _mm512_ternarylogic_epi64 (c, _mm512_castpd_si512 (n1), _mm512_castpd_si512 (n2), 0xfe);
+    }
+    static bool secondCheckPasses (Check first, Check bits) noexcept
+    {
+        return (unsigned) (_mm512_testn_epi64_mask (first, windowBits()) | _mm512_testn_epi64_mask (bits, bits)) == 0xffu;
     }
     static constexpr unsigned long long bitsOf (double v) noexcept { return __builtin_bit_cast (unsigned long long, v); }
 

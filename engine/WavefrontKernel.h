@@ -4,6 +4,12 @@
 // defined its struct Ops (vector type, arithmetic, lane shift and masks); everything here has
 // internal linkage, so each file keeps its own copy compiled for its own instruction set.
 //
+// Lane layout: with G registers, section s sits in register s % G, pair s / G. Section s takes
+// section s - 1's output, which for s % G > 0 is the pair in the same place one register down,
+// and only the first register takes the last one's pairs moved up by one, the new sample entering
+// the lowest: one lane shift per step, not one per register. Lanes without a section hold a
+// pass-through state of 1 that the quick test accepts, and output 0.
+//
 // A section's lane pair performs, in this order: d = x - ic2; bp = a1 ic1 + a2 d;
 // lp = (ic2 + a2 ic1) + a3 d; n1 = 2 bp - ic1; n2 = 2 lp - ic2; y = (m0 x + m1 bp) + m2 lp;
 // then the guards: either integrator beyond 1e12 or not finite clears both and the output,
@@ -26,7 +32,8 @@ struct Cascade
     using M = typename Ops::M;
     static constexpr int P = Ops::sectionsPerVector;
     static constexpr int G = (S + P - 1) / P;
-    static constexpr int lastPos = (S - 1) % P;
+    static constexpr int lastRegister = (S - 1) % G;
+    static constexpr int lastPos = (S - 1) / G;
     static constexpr std::size_t lanes = 2 * (std::size_t) P;
 
     V coef[(std::size_t) G][6];
@@ -38,11 +45,17 @@ struct Cascade
     {
         for (int g = 0; g < G; ++g)
         {
-            // Lanes beyond the last section hold zero coefficients and stay at zero.
-            double k[6][lanes] {}, s1[lanes] {}, s2[lanes] {};
+            // Lanes without a section: a1 1, the rest 0, integrators 1. They keep 1 exactly
+            // (2 (1 + 0 d) - 1) and give +0, which the next lane without a section takes.
+            double k[6][lanes] {}, s1[lanes], s2[lanes];
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                k[0][l] = 1.0;
+                s1[l] = s2[l] = 1.0;
+            }
             for (int p = 0; p < P; ++p)
             {
-                const int sec = g * P + p;
+                const int sec = p * G + g;
                 if (sec >= S)
                     break;
                 const auto& c = job.initial[sec];
@@ -69,9 +82,9 @@ struct Cascade
             double s1[lanes], s2[lanes];
             Ops::storeu (s1, ic1[g]);
             Ops::storeu (s2, ic2[g]);
-            for (int p = 0; p < P && g * P + p < S; ++p)
+            for (int p = 0; p < P && p * G + g < S; ++p)
             {
-                const int sec = g * P + p;
+                const int sec = p * G + g;
                 job.left[sec][0] = s1[2 * p];
                 job.right[sec][0] = s1[2 * p + 1];
                 job.left[sec][1] = s2[2 * p];
@@ -84,11 +97,11 @@ struct Cascade
     // registers instead of an array in memory.
     void apply (const Event& e) noexcept
     {
-        const int p = e.section % P;
+        const int p = e.section / G;
         const double values[6] { e.c.a1, e.c.a2, e.c.a3, e.c.m0, e.c.m1, e.c.m2 };
 #pragma GCC unroll 16
         for (int g = 0; g < G; ++g)
-            if (g == e.section / P)
+            if (g == e.section % G)
                 for (int i = 0; i < 6; ++i)
                     coef[g][i] = Ops::setSection (coef[g][i], p, values[i]);
     }
@@ -112,17 +125,23 @@ struct Cascade
         return Ops::template guard<masked> (n1, n2, out, s1, s2, active);
     }
 
+    // What register g's sections take this step: the pairs one register down, or for the first
+    // register the last one's pairs moved up with the new sample in the lowest. Called from the
+    // last register to the first, with the last one's output of the step before kept aside.
+    V inputOf (int g, V input, V lastBefore) const noexcept { return g == 0 ? Ops::shift (input, lastBefore) : y[g - 1]; }
+
     // One step: every section takes what its predecessor gave one step earlier; the first
     // takes the new sample. Evaluated last to first, so each reads its predecessor's old output.
     // Masked: only sections lo..hi hold a sample (filling or draining); the rest keep their state.
     template <bool masked>
     void step (V input, int lo, int hi) noexcept
     {
+        const V lastBefore = y[G - 1];
 #pragma GCC unroll 16
         for (int g = G - 1; g >= 0; --g)
         {
-            const V x = Ops::shift (g == 0 ? input : y[g - 1], y[g]);
-            const M active = masked ? Ops::activeMask (g * P, lo, hi) : M {};
+            const V x = inputOf (g, input, lastBefore);
+            const M active = masked ? Ops::activeMask (g, G, lo, hi) : M {};
             y[g] = section<masked> (x, ic1[g], ic2[g], coef[g], two, active);
         }
     }
@@ -135,10 +154,11 @@ struct Cascade
     void unguardedStep (V input) noexcept
     {
         auto check = Ops::checkStart();
+        const V lastBefore = y[G - 1];
 #pragma GCC unroll 16
         for (int g = G - 1; g >= 0; --g)
         {
-            const V x = Ops::shift (g == 0 ? input : y[g - 1], y[g]);
+            const V x = inputOf (g, input, lastBefore);
             raw (x, ic1[g], ic2[g], coef[g], two, ic1[g], ic2[g], y[g]);
             check = Ops::checkAdd (check, ic1[g], ic2[g]);
         }
@@ -162,7 +182,7 @@ struct Cascade
     void emit (const Job& job, int t) const noexcept
     {
         const int j = t - (S - 1);
-        Ops::template storePair<lastPos> (y[G - 1], job.outL + j, job.outR + j);
+        Ops::template storePair<lastPos> (y[lastRegister], job.outL + j, job.outR + j);
     }
 
     void run (const Job& job) noexcept

@@ -27,7 +27,7 @@ struct Ops
     static V shift (V prev, V) noexcept { return prev; }
     static V setSection (V, int, double v) noexcept { return _mm_set1_pd (v); }
 
-    static M activeMask (int first, int lo, int hi) noexcept
+    static M activeMask (int first, int, int lo, int hi) noexcept
     {
         return _mm_castsi128_pd (_mm_set1_epi64x (first >= lo && first <= hi ? -1 : 0));
     }
