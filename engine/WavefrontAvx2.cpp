@@ -48,6 +48,8 @@ struct Ops
         return _mm256_castsi256_pd (_mm256_set_epi64x (a1, a1, a0, a0));
     }
 
+    static V choose (M m, V yes, V no) noexcept { return _mm256_blendv_pd (no, yes, m); }
+
     template <bool masked>
     static V guard (V n1, V n2, V y, V& s1, V& s2, M active) noexcept
     {

@@ -53,6 +53,8 @@ struct Ops
         return (M) bits;
     }
 
+    static V choose (M m, V yes, V no) noexcept { return _mm512_mask_mov_pd (no, m, yes); }
+
     template <bool masked>
     static V guard (V n1, V n2, V y, V& s1, V& s2, M active) noexcept
     {

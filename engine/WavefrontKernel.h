@@ -162,8 +162,55 @@ struct Cascade
             raw (x, ic1[g], ic2[g], coef[g], two, ic1[g], ic2[g], y[g]);
             check = Ops::checkAdd (check, ic1[g], ic2[g]);
         }
-        if (__builtin_expect (Ops::checkPasses (check), 1))
+        if (__builtin_expect (guardsIdle (check), 1))
             return;
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            y[g] = Ops::template guard<false> (ic1[g], ic2[g], y[g], ic1[g], ic2[g], M {});
+    }
+
+    // The same for a step in which only sections lo..hi hold a sample (filling or draining): all
+    // lanes are computed, the others get their integrators back. The test takes in the others'
+    // values too, which can only send more steps to the exact guards. Their outputs reach only
+    // lanes that hold no sample in the next step either.
+    void partialStep (V input, int lo, int hi) noexcept
+    {
+        V old1[(std::size_t) G], old2[(std::size_t) G];
+        auto check = Ops::checkStart();
+        const V lastBefore = y[G - 1];
+#pragma GCC unroll 16
+        for (int g = G - 1; g >= 0; --g)
+        {
+            const V x = inputOf (g, input, lastBefore);
+            old1[g] = ic1[g];
+            old2[g] = ic2[g];
+            raw (x, old1[g], old2[g], coef[g], two, ic1[g], ic2[g], y[g]);
+            check = Ops::checkAdd (check, ic1[g], ic2[g]);
+        }
+        const bool idle = guardsIdle (check);
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+        {
+            const M active = Ops::activeMask (g, G, lo, hi);
+            if (__builtin_expect (idle, 1))
+            {
+                ic1[g] = Ops::choose (active, ic1[g], old1[g]);
+                ic2[g] = Ops::choose (active, ic2[g], old2[g]);
+            }
+            else
+            {
+                y[g] = Ops::template guard<true> (ic1[g], ic2[g], y[g], old1[g], old2[g], active);
+                ic1[g] = old1[g];
+                ic2[g] = old2[g];
+            }
+        }
+    }
+
+    // Whether the guards would leave every value of the step as it is (see unguardedStep).
+    bool guardsIdle (typename Ops::Check check) const noexcept
+    {
+        if (Ops::checkPasses (check))
+            return true;
         if constexpr (Ops::hasSecondCheck)
         {
             // The OR of the integrators' bits starts from checkStart's zero bits.
@@ -171,12 +218,9 @@ struct Cascade
 #pragma GCC unroll 16
             for (int g = 0; g < G; ++g)
                 again = Ops::secondCheckAdd (again, ic1[g], ic2[g]);
-            if (Ops::secondCheckPasses (check, again))
-                return;
+            return Ops::secondCheckPasses (check, again);
         }
-#pragma GCC unroll 16
-        for (int g = 0; g < G; ++g)
-            y[g] = Ops::template guard<false> (ic1[g], ic2[g], y[g], ic1[g], ic2[g], M {});
+        return false;
     }
 
     void emit (const Job& job, int t) const noexcept
@@ -198,7 +242,10 @@ struct Cascade
             const V in = t < n ? Ops::pairAsPrev (job.inL[t], job.inR[t]) : Ops::zero();
             const int lo = t - n + 1 > 0 ? t - n + 1 : 0;
             const int hi = t < S - 1 ? t : S - 1;
-            step<true> (in, lo, hi);
+            if constexpr (Ops::defersGuards)
+                partialStep (in, lo, hi);
+            else
+                step<true> (in, lo, hi);
             if (t >= S - 1)
                 emit (job, t);
         };

@@ -32,7 +32,7 @@ struct Ops
         return _mm_castsi128_pd (_mm_set1_epi64x (first >= lo && first <= hi ? -1 : 0));
     }
 
-    static V select (M m, V yes, V no) noexcept { return _mm_or_pd (_mm_and_pd (m, yes), _mm_andnot_pd (m, no)); }
+    static V choose (M m, V yes, V no) noexcept { return _mm_or_pd (_mm_and_pd (m, yes), _mm_andnot_pd (m, no)); }
 
     template <bool masked>
     static V guard (V n1, V n2, V y, V& s1, V& s2, M active) noexcept
@@ -43,8 +43,8 @@ struct Ops
         const V ok = _mm_and_pd (_mm_cmple_pd (abs1, limit), _mm_cmple_pd (abs2, limit));
         const V new1 = _mm_and_pd (n1, _mm_and_pd (ok, _mm_cmpnlt_pd (abs1, tiny)));
         const V new2 = _mm_and_pd (n2, _mm_and_pd (ok, _mm_cmpnlt_pd (abs2, tiny)));
-        s1 = masked ? select (active, new1, s1) : new1;
-        s2 = masked ? select (active, new2, s2) : new2;
+        s1 = masked ? choose (active, new1, s1) : new1;
+        s2 = masked ? choose (active, new2, s2) : new2;
         return _mm_and_pd (y, ok);
     }
 
