@@ -71,6 +71,9 @@ struct Ops
     // with those bits clear means the guards would change nothing. Failing it only costs the
     // exact guards.
     static constexpr bool defersGuards = true;
+    // Filling and draining unrolled with their bounds known at compile time: registers without
+    // a sample are skipped, full ones need no masks.
+    static constexpr bool fixedEnds = true;
     using Check = __m256i;
     static __m256i offsetBits (V v) noexcept
     {

@@ -73,6 +73,10 @@ struct Ops
     // in magnitude, so the guards would change nothing. One ternary-logic OR takes in both
     // integrators of a register: three operations a register.
     static constexpr bool defersGuards = true;
+    // Filling and draining with their bounds worked out at run time: three registers for twelve
+    // sections leave little to skip, and unrolled steps of long instructions cost more to decode
+    // than they save (measured).
+    static constexpr bool fixedEnds = false;
     using Check = __m512i;
     static __m512i offsetBits (V v) noexcept
     {

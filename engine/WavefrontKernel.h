@@ -169,10 +169,29 @@ struct Cascade
             y[g] = Ops::template guard<false> (ic1[g], ic2[g], y[g], ic1[g], ic2[g], M {});
     }
 
-    // The same for a step in which only sections lo..hi hold a sample (filling or draining): all
-    // lanes are computed, the others get their integrators back. The test takes in the others'
-    // values too, which can only send more steps to the exact guards. Their outputs reach only
-    // lanes that hold no sample in the next step either.
+    // Whether any, or every, lane of register g holds a section among lo..hi.
+    static constexpr bool anyActive (int g, int lo, int hi) noexcept
+    {
+        for (int p = 0; p < P; ++p)
+            if (g + p * G >= lo && g + p * G <= hi)
+                return true;
+        return false;
+    }
+    static constexpr bool allActive (int g, int lo, int hi) noexcept
+    {
+        for (int p = 0; p < P; ++p)
+            if (g + p * G < lo || g + p * G > hi)
+                return false;
+        return true;
+    }
+
+    // The same for a step in which only sections lo..hi hold a sample (filling or draining): the
+    // lanes are computed unguarded, those without a sample get their integrators back. The test
+    // takes in their values too, which can only send more steps to the exact guards; their
+    // outputs reach only lanes that hold no sample in the next step either. With the bounds
+    // known at compile time (fixed), a register without a sample is skipped and one full of
+    // them needs no masks.
+    template <bool fixed>
     void partialStep (V input, int lo, int hi) noexcept
     {
         V old1[(std::size_t) G], old2[(std::size_t) G];
@@ -181,6 +200,8 @@ struct Cascade
 #pragma GCC unroll 16
         for (int g = G - 1; g >= 0; --g)
         {
+            if (fixed && ! anyActive (g, lo, hi))
+                continue;
             const V x = inputOf (g, input, lastBefore);
             old1[g] = ic1[g];
             old2[g] = ic2[g];
@@ -191,9 +212,13 @@ struct Cascade
 #pragma GCC unroll 16
         for (int g = 0; g < G; ++g)
         {
+            if (fixed && ! anyActive (g, lo, hi))
+                continue;
             const M active = Ops::activeMask (g, G, lo, hi);
             if (__builtin_expect (idle, 1))
             {
+                if (fixed && allActive (g, lo, hi))
+                    continue;
                 ic1[g] = Ops::choose (active, ic1[g], old1[g]);
                 ic2[g] = Ops::choose (active, ic2[g], old2[g]);
             }
@@ -229,39 +254,65 @@ struct Cascade
         Ops::template storePair<lastPos> (y[lastRegister], job.outL + j, job.outR + j);
     }
 
+    void events (const Job& job, int& e, int t) noexcept
+    {
+        while (e < job.numEvents && job.events[e].step == t)
+            apply (job.events[e++]);
+    }
+
+    V inputAt (const Job& job, int t) const noexcept
+    {
+        return t < job.n ? Ops::pairAsPrev (job.inL[t], job.inR[t]) : Ops::zero();
+    }
+
+    // A step with the bounds worked out at run time.
+    void maskedStep (const Job& job, int& e, int t) noexcept
+    {
+        events (job, e, t);
+        const int lo = t - job.n + 1 > 0 ? t - job.n + 1 : 0;
+        const int hi = t < S - 1 ? t : S - 1;
+        if constexpr (Ops::defersGuards)
+            partialStep<false> (inputAt (job, t), lo, hi);
+        else
+            step<true> (inputAt (job, t), lo, hi);
+        if (t >= S - 1)
+            emit (job, t);
+    }
+
+    // A run at least S long: it fills in steps 0..S-2 (sections 0..t hold a sample) and drains
+    // in steps n..n+S-2 (sections t-n+1..S-1), both with the bounds known at compile time.
+    template <int... T>
+    void fill (const Job& job, int& e, std::integer_sequence<int, T...>) noexcept
+    {
+        ((events (job, e, T), partialStep<true> (inputAt (job, T), 0, T)), ...);
+    }
+
+    template <int... T>
+    void drain (const Job& job, int& e, std::integer_sequence<int, T...>) noexcept
+    {
+        ((events (job, e, job.n + T), partialStep<true> (Ops::zero(), T + 1, S - 1), emit (job, job.n + T)), ...);
+    }
+
     void run (const Job& job) noexcept
     {
         const int n = job.n, total = n + S - 1;
         int e = 0;
-        auto events = [&] (int t) {
-            while (e < job.numEvents && job.events[e].step == t)
-                apply (job.events[e++]);
-        };
-        auto maskedStep = [&] (int t) {
-            events (t);
-            const V in = t < n ? Ops::pairAsPrev (job.inL[t], job.inR[t]) : Ops::zero();
-            const int lo = t - n + 1 > 0 ? t - n + 1 : 0;
-            const int hi = t < S - 1 ? t : S - 1;
-            if constexpr (Ops::defersGuards)
-                partialStep (in, lo, hi);
-            else
-                step<true> (in, lo, hi);
-            if (t >= S - 1)
-                emit (job, t);
-        };
 
         if (n < S)
         {
             for (int t = 0; t < total; ++t)
-                maskedStep (t);
+                maskedStep (job, e, t);
             return;
         }
 
-        for (int t = 0; t < S - 1; ++t)
-            maskedStep (t);
+        if constexpr (Ops::fixedEnds)
+            fill (job, e, std::make_integer_sequence<int, S - 1> {});
+        else
+            for (int t = 0; t < S - 1; ++t)
+                maskedStep (job, e, t);
         for (int t = S - 1; t < n; ++t)
         {
-            events (t);
+            events (job, e, t);
             const V in = Ops::pairAsPrev (job.inL[t], job.inR[t]);
             if constexpr (Ops::defersGuards)
                 unguardedStep (in);
@@ -269,8 +320,11 @@ struct Cascade
                 step<false> (in, 0, S - 1);
             emit (job, t);
         }
-        for (int t = n; t < total; ++t)
-            maskedStep (t);
+        if constexpr (Ops::fixedEnds)
+            drain (job, e, std::make_integer_sequence<int, S - 1> {});
+        else
+            for (int t = n; t < total; ++t)
+                maskedStep (job, e, t);
     }
 };
 

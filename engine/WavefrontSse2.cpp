@@ -52,6 +52,9 @@ struct Ops
     // over every integrator, with bits 59-62 clear, means each lies between 1e-30 and about 3.4e8
     // in magnitude, so the guards would change nothing. Failing it only costs the exact guards.
     static constexpr bool defersGuards = true;
+    // Filling and draining unrolled with their bounds known at compile time: one section a
+    // register, so a step skips the sections without a sample.
+    static constexpr bool fixedEnds = true;
     using Check = __m128i;
     static __m128i offsetBits (V v) noexcept
     {
