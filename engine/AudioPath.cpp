@@ -19,6 +19,18 @@ double outputGainFactor (float raw) noexcept
     return std::pow (10.0, o / 20.0);
 }
 
+// The same, once per new value: a power per block adds up at small host blocks.
+double outputGainFactor (float raw, OutputGainMemo& memo) noexcept
+{
+    if (! memo.valid || juce::readUnaligned<uint32_t> (&raw) != juce::readUnaligned<uint32_t> (&memo.raw))
+    {
+        memo.raw = raw;
+        memo.factor = outputGainFactor (raw);
+        memo.valid = true;
+    }
+    return memo.factor;
+}
+
 // ln of the frequency taken in single precision, as the ramps have always been fed.
 double logFrequency (float hz) noexcept { return (double) std::log (hz); }
 
@@ -155,7 +167,16 @@ void Processor::startBlockForBand (BandState& st, int band, double fs) noexcept
         }
     }
 
-    st.lastSeen = s;
+    // Written field by field: a wide copy of the settings, just stored field by field on their
+    // way back from getBandSettings, would wait for those stores (once per band and block).
+    auto& seen = st.lastSeen;
+    seen.enabled = s.enabled;
+    seen.type = s.type;
+    seen.channel = s.channel;
+    seen.hz = s.hz;
+    seen.gain = s.gain;
+    seen.q = s.q;
+    seen.slope = s.slope;
     st.logFrequencyRamp.setTargetValue (targetLogFrequency (st, s.hz));
     st.gainRamp.setTargetValue (s.gain);
     st.qRamp.setTargetValue (s.q);
@@ -172,13 +193,13 @@ bool Processor::redesignIfMoved (BandState& st, double lf, double gain, double q
         st.lastLogFrequency = lf;
     }
 
-    auto s = st.lastSeen;
-    s.hz = hz;
-    s.gain = (float) gain;
-    s.q = (float) q;
-
-    if (st.needsRedesign || s.hz != st.lastDesigned.hz || s.gain != st.lastDesigned.gain || s.q != st.lastDesigned.q)
+    const float g = (float) gain, qf = (float) q;
+    if (st.needsRedesign || hz != st.lastDesigned.hz || g != st.lastDesigned.gain || qf != st.lastDesigned.q)
     {
+        auto s = st.lastSeen;
+        s.hz = hz;
+        s.gain = g;
+        s.q = qf;
         st.current.design (s, fs, st.amplitude, st.shapes);
         st.lastDesigned = s;
         st.needsRedesign = false;
@@ -644,7 +665,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     for (int b = 0; b < numBands; ++b)
         startBlockForBand (bandStates[b], b, fs);
 
-    outputGainRamp.setTargetValue (outputGainFactor (outputRaw->load()));
+    outputGainRamp.setTargetValue (outputGainFactor (outputRaw->load(), outputGainMemo));
     wetRamp.setTargetValue (bypassed || bypassRaw->load() > 0.5f ? 0.0 : 1.0);
 
     const bool mono = nch < 2;

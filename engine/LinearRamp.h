@@ -27,7 +27,7 @@ public:
 
     void setTargetValue (double v) noexcept
     {
-        if (approximatelyEqual (v, target))
+        if (v == target || approximatelyEqual (v, target))
             return;
 
         if (stepsToTarget <= 0)

@@ -139,6 +139,7 @@ protected:
     std::atomic<float>* gainMatchRaw = nullptr;
     LinearRamp outputGainRamp;
     LinearRamp wetRamp;
+    OutputGainMemo outputGainMemo;
     double gainMatchInputPower = 0.0;
     double gainMatchOutputPower = 0.0;
     double gainMatchGain = 1.0;
