@@ -75,6 +75,7 @@ struct Ops
     // Filling and draining unrolled with their bounds known at compile time: registers without
     // a sample are skipped, full ones need no masks.
     static constexpr bool fixedEnds = true;
+    static constexpr bool inlineEnds = false;
     using Check = __m256i;
     static Check checkStart() noexcept { return _mm256_setzero_si256(); }
     static Check checkAdd (Check c, V n1, V n2) noexcept

@@ -77,6 +77,7 @@ struct Ops
     // sections leave little to skip, and unrolled steps of long instructions cost more to decode
     // than they save (measured).
     static constexpr bool fixedEnds = false;
+    static constexpr bool inlineEnds = true;
     using Check = __m512i;
     static __m512i offsetBits (V v) noexcept
     {

@@ -192,7 +192,7 @@ struct Cascade
     // known at compile time (fixed), a register without a sample is skipped and one full of
     // them needs no masks.
     template <bool fixed>
-    void partialStep (V input, int lo, int hi) noexcept
+    [[gnu::always_inline]] void partialStep (V input, int lo, int hi) noexcept
     {
         V old1[(std::size_t) G], old2[(std::size_t) G];
         auto check = Ops::checkStart();
@@ -231,6 +231,23 @@ struct Cascade
         }
     }
 
+    // A step at either end, inlined or called (Ops::inlineEnds): inlined, the registers stay
+    // put, but the larger function can cost the full steps' register allocation more than
+    // that saves (measured per path).
+    template <bool fixed>
+    [[gnu::noinline]] void partialStepApart (V input, int lo, int hi) noexcept
+    {
+        partialStep<fixed> (input, lo, hi);
+    }
+    template <bool fixed>
+    [[gnu::always_inline]] void endStep (V input, int lo, int hi) noexcept
+    {
+        if constexpr (Ops::inlineEnds)
+            partialStep<fixed> (input, lo, hi);
+        else
+            partialStepApart<fixed> (input, lo, hi);
+    }
+
     // Whether the guards would leave every value of the step as it is (see unguardedStep).
     bool guardsIdle (typename Ops::Check check) const noexcept
     {
@@ -266,13 +283,13 @@ struct Cascade
     }
 
     // A step with the bounds worked out at run time.
-    void maskedStep (const Job& job, int& e, int t) noexcept
+    [[gnu::always_inline]] void maskedStep (const Job& job, int& e, int t) noexcept
     {
         events (job, e, t);
         const int lo = t - job.n + 1 > 0 ? t - job.n + 1 : 0;
         const int hi = t < S - 1 ? t : S - 1;
         if constexpr (Ops::defersGuards)
-            partialStep<false> (inputAt (job, t), lo, hi);
+            endStep<false> (inputAt (job, t), lo, hi);
         else
             step<true> (inputAt (job, t), lo, hi);
         if (t >= S - 1)
@@ -282,15 +299,15 @@ struct Cascade
     // A run at least S long: it fills in steps 0..S-2 (sections 0..t hold a sample) and drains
     // in steps n..n+S-2 (sections t-n+1..S-1), both with the bounds known at compile time.
     template <int... T>
-    void fill (const Job& job, int& e, std::integer_sequence<int, T...>) noexcept
+    [[gnu::always_inline]] void fill (const Job& job, int& e, std::integer_sequence<int, T...>) noexcept
     {
-        ((events (job, e, T), partialStep<true> (inputAt (job, T), 0, T)), ...);
+        ((events (job, e, T), endStep<true> (inputAt (job, T), 0, T)), ...);
     }
 
     template <int... T>
-    void drain (const Job& job, int& e, std::integer_sequence<int, T...>) noexcept
+    [[gnu::always_inline]] void drain (const Job& job, int& e, std::integer_sequence<int, T...>) noexcept
     {
-        ((events (job, e, job.n + T), partialStep<true> (Ops::zero(), T + 1, S - 1), emit (job, job.n + T)), ...);
+        ((events (job, e, job.n + T), endStep<true> (Ops::zero(), T + 1, S - 1), emit (job, job.n + T)), ...);
     }
 
     void run (const Job& job) noexcept

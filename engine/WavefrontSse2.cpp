@@ -57,6 +57,7 @@ struct Ops
     // Filling and draining unrolled with their bounds known at compile time: one section a
     // register, so a step skips the sections without a sample.
     static constexpr bool fixedEnds = true;
+    static constexpr bool inlineEnds = true;
     using Check = __m128i;
     static Check checkStart() noexcept { return _mm_setzero_si128(); }
     static Check checkAdd (Check c, V n1, V n2) noexcept
