@@ -262,7 +262,7 @@ struct Processor::Span
     int firstChunkLength = 0;
     bool firstChunkRedesigns = false;
     bool mono = false;
-    bool wide = false; // the CPU path has AVX2: the rows take four samples at a time
+    SimdPath rows = SimdPath::sse2; // the rows take two, four or eight samples at a time
 
     template <typename Fn>
     void forEachChunk (Fn&& fn) const
@@ -554,7 +554,9 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
 void Processor::readSpanInput (const float* left, const float* right, const Span& span) noexcept
 {
     auto& ws = workspace;
-    const auto widen = span.wide ? rows::widenGuardedAvx2 : rows::widenGuarded;
+    const auto widen = span.rows == SimdPath::avx512 ? rows::widenGuardedAvx512
+                     : span.rows == SimdPath::avx2   ? rows::widenGuardedAvx2
+                                                     : rows::widenGuarded;
     widen (left, ws.dryL, ws.wetL, span.length);
 
     if (span.mono)
@@ -618,7 +620,9 @@ void Processor::writeSpanOutput (const Span& span, float* left, float* right, bo
         const double w = wetRamp.getTargetValue(), gO = outputGainRamp.getTargetValue();
         gainMatchCounter = (gainMatchCounter + n) % 16;
         using Mix = void (*) (const double*, double*, double, double, double, float*, int) noexcept;
-        const Mix mix = span.wide ? static_cast<Mix> (rows::mixOutputAvx2) : static_cast<Mix> (rows::mixOutput);
+        const Mix mix = span.rows == SimdPath::avx512 ? static_cast<Mix> (rows::mixOutputAvx512)
+                      : span.rows == SimdPath::avx2   ? static_cast<Mix> (rows::mixOutputAvx2)
+                                                      : static_cast<Mix> (rows::mixOutput);
         mix (ws.dryL, ws.wetL, w, gO, 1.0, left, n);
         if (! span.mono)
             mix (ws.dryR, ws.wetR, w, gO, 1.0, right, n);
@@ -629,7 +633,9 @@ void Processor::writeSpanOutput (const Span& span, float* left, float* right, bo
         fillRamp (wetRamp, ws.wetShare, n);
         fillGainMatch (span, gainMatchOn);
         using Mix = void (*) (const double*, double*, const double*, const double*, const double*, float*, int) noexcept;
-        const Mix mix = span.wide ? static_cast<Mix> (rows::mixOutputAvx2) : static_cast<Mix> (rows::mixOutput);
+        const Mix mix = span.rows == SimdPath::avx512 ? static_cast<Mix> (rows::mixOutputAvx512)
+                      : span.rows == SimdPath::avx2   ? static_cast<Mix> (rows::mixOutputAvx2)
+                                                      : static_cast<Mix> (rows::mixOutput);
         mix (ws.dryL, ws.wetL, ws.wetShare, ws.outputGain, ws.matchGain, left, n);
         if (! span.mono)
             mix (ws.dryR, ws.wetR, ws.wetShare, ws.outputGain, ws.matchGain, right, n);
@@ -684,7 +690,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
         span.firstChunkLength = std::min (redesignInterval - redesignCounter, span.length);
         span.firstChunkRedesigns = redesignCounter == 0;
         span.mono = mono;
-        span.wide = path != SimdPath::sse2;
+        span.rows = path;
 
         readSpanInput (left + start, mono ? nullptr : right + start, span);
 
