@@ -456,7 +456,6 @@ void runJob (SimdPath path, const wavefront::Job& job) noexcept
 // section k of a job k steps after the chunk's first sample enters it.
 void Processor::runWavefrontOverSpan (int first, int last, const Span& span, double fs, SimdPath path) noexcept
 {
-    // Section k of the run is section k % perJob of job k / perJob.
     int firstSection[numBands + 1] {};
     int total = 0;
     for (int b = first; b < last; ++b)
@@ -523,9 +522,10 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
             if (c > 0 && ! redesigned[b])
                 continue;
             auto& st = bandStates[b];
+            // Section k of the run: section k % perJob of job k / perJob, counted along.
+            int j = firstSection[b] / perJob, local = firstSection[b] - j * perJob;
             for (int i = 0; i < st.current.numSections; ++i)
             {
-                const int k = firstSection[b] + i, j = k / perJob, local = k - j * perJob;
                 auto& job = ws.jobs[j];
                 const auto coefficients = coefficientsOf (st.current.sections[i]);
                 if (c == 0)
@@ -537,6 +537,11 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
                 else
                 {
                     ws.events[j * perJob * eventsPerSection + job.numEvents++] = { start + local, local, coefficients };
+                }
+                if (++local == perJob)
+                {
+                    local = 0;
+                    ++j;
                 }
             }
         }
