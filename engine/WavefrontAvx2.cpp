@@ -1,5 +1,5 @@
 // The wavefront cascade on AVX2: two sections per register (left and right of each), the lane
-// shift (first register only) one 128-bit permute. Built with AVX2 enabled and without contraction into FMA, so every
+// shift (first register only) one 128-bit insert. Built with AVX2 enabled and without contraction into FMA, so every
 // lane rounds exactly like the SSE2 code.
 #include <immintrin.h>
 
@@ -24,15 +24,11 @@ struct Ops
     static V loadu (const double* p) noexcept { return _mm256_loadu_pd (p); }
     static void storeu (double* p, V v) noexcept { _mm256_storeu_pd (p, v); }
 
-    // The sample in the upper half, where a preceding register would hold its last section.
-    static V pairAsPrev (double l, double r) noexcept
-    {
-        const __m128d p = _mm_set_pd (r, l);
-        return _mm256_set_m128d (p, p);
-    }
+    // The new sample's pair, in the lower half.
+    static V samplePair (double l, double r) noexcept { return _mm256_zextpd128_pd256 (_mm_set_pd (r, l)); }
 
-    // The lower section takes the previous register's upper one, the upper takes the lower.
-    static V shift (V prev, V cur) noexcept { return _mm256_permute2f128_pd (prev, cur, 0x21); }
+    // The first register's input: the sample's pair below, the last register's lower pair above.
+    static V shift (V sample, V last) noexcept { return _mm256_insertf128_pd (sample, _mm256_castpd256_pd128 (last), 1); }
 
     static V setSection (V v, int pos, double value) noexcept
     {

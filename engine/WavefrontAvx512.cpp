@@ -1,6 +1,7 @@
 // The wavefront cascade on AVX-512F: four sections per register (left and right of each), the
-// lane shift one element rotate, the guards in mask registers. Built with AVX-512F enabled and
-// without contraction into FMA, so every lane rounds exactly like the SSE2 code.
+// lane shift (first register only) one two-source permute, the guards in mask registers. Built
+// with AVX-512F enabled and without contraction into FMA, so every lane rounds exactly like the
+// SSE2 code.
 #include <immintrin.h>
 
 #include "Wavefront.h"
@@ -25,17 +26,14 @@ struct Ops
     static V loadu (const double* p) noexcept { return _mm512_loadu_pd (p); }
     static void storeu (double* p, V v) noexcept { _mm512_storeu_pd (p, v); }
 
-    // The sample in the top pair, where a preceding register would hold its last section.
-    static V pairAsPrev (double l, double r) noexcept
-    {
-        const V p = _mm512_castpd128_pd512 (_mm_set_pd (r, l));
-        return _mm512_shuffle_f64x2 (p, p, 0);
-    }
+    // The new sample's pair, in the lowest pair.
+    static V samplePair (double l, double r) noexcept { return _mm512_zextpd128_pd512 (_mm_set_pd (r, l)); }
 
-    // Each section takes the pair below it; the lowest takes the previous register's top pair.
-    static V shift (V prev, V cur) noexcept
+    // The first register's input: the sample's pair lowest, the last register's pairs moved up
+    // by one above it (one two-source permute).
+    static V shift (V sample, V last) noexcept
     {
-        return _mm512_castsi512_pd (_mm512_alignr_epi64 (_mm512_castpd_si512 (cur), _mm512_castpd_si512 (prev), 6));
+        return _mm512_permutex2var_pd (sample, _mm512_set_epi64 (13, 12, 11, 10, 9, 8, 1, 0), last);
     }
 
     static V setSection (V v, int pos, double value) noexcept

@@ -279,7 +279,7 @@ struct Cascade
 
     V inputAt (const Job& job, int t) const noexcept
     {
-        return t < job.n ? Ops::pairAsPrev (job.inL[t], job.inR[t]) : Ops::zero();
+        return t < job.n ? Ops::samplePair (job.inL[t], job.inR[t]) : Ops::zero();
     }
 
     // A step with the bounds worked out at run time.
@@ -330,7 +330,7 @@ struct Cascade
         for (int t = S - 1; t < n; ++t)
         {
             events (job, e, t);
-            const V in = Ops::pairAsPrev (job.inL[t], job.inR[t]);
+            const V in = Ops::samplePair (job.inL[t], job.inR[t]);
             if constexpr (Ops::defersGuards)
                 unguardedStep (in);
             else

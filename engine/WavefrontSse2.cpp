@@ -23,8 +23,9 @@ struct Ops
     static V loadu (const double* p) noexcept { return _mm_loadu_pd (p); }
     static void storeu (double* p, V v) noexcept { _mm_storeu_pd (p, v); }
 
-    static V pairAsPrev (double l, double r) noexcept { return _mm_set_pd (r, l); }
-    static V shift (V prev, V) noexcept { return prev; }
+    static V samplePair (double l, double r) noexcept { return _mm_set_pd (r, l); }
+    // One section a register: the first takes the sample itself.
+    static V shift (V sample, V) noexcept { return sample; }
     static V setSection (V, int, double v) noexcept { return _mm_set1_pd (v); }
 
     static M activeMask (int first, int, int lo, int hi) noexcept
