@@ -19,6 +19,18 @@ double outputGainFactor (float raw) noexcept
     return std::pow (10.0, o / 20.0);
 }
 
+// The same, once per new value: a power per block adds up at small host blocks.
+double outputGainFactor (float raw, OutputGainMemo& memo) noexcept
+{
+    if (! memo.valid || juce::readUnaligned<uint32_t> (&raw) != juce::readUnaligned<uint32_t> (&memo.raw))
+    {
+        memo.raw = raw;
+        memo.factor = outputGainFactor (raw);
+        memo.valid = true;
+    }
+    return memo.factor;
+}
+
 // ln of the frequency taken in single precision, as the ramps have always been fed.
 double logFrequency (float hz) noexcept { return (double) std::log (hz); }
 
@@ -155,7 +167,16 @@ void Processor::startBlockForBand (BandState& st, int band, double fs) noexcept
         }
     }
 
-    st.lastSeen = s;
+    // Written field by field: a wide copy of the settings, just stored field by field on their
+    // way back from getBandSettings, would wait for those stores (once per band and block).
+    auto& seen = st.lastSeen;
+    seen.enabled = s.enabled;
+    seen.type = s.type;
+    seen.channel = s.channel;
+    seen.hz = s.hz;
+    seen.gain = s.gain;
+    seen.q = s.q;
+    seen.slope = s.slope;
     st.logFrequencyRamp.setTargetValue (targetLogFrequency (st, s.hz));
     st.gainRamp.setTargetValue (s.gain);
     st.qRamp.setTargetValue (s.q);
@@ -172,13 +193,13 @@ bool Processor::redesignIfMoved (BandState& st, double lf, double gain, double q
         st.lastLogFrequency = lf;
     }
 
-    auto s = st.lastSeen;
-    s.hz = hz;
-    s.gain = (float) gain;
-    s.q = (float) q;
-
-    if (st.needsRedesign || s.hz != st.lastDesigned.hz || s.gain != st.lastDesigned.gain || s.q != st.lastDesigned.q)
+    const float g = (float) gain, qf = (float) q;
+    if (st.needsRedesign || hz != st.lastDesigned.hz || g != st.lastDesigned.gain || qf != st.lastDesigned.q)
     {
+        auto s = st.lastSeen;
+        s.hz = hz;
+        s.gain = g;
+        s.q = qf;
         st.current.design (s, fs, st.amplitude, st.shapes);
         st.lastDesigned = s;
         st.needsRedesign = false;
@@ -241,7 +262,7 @@ struct Processor::Span
     int firstChunkLength = 0;
     bool firstChunkRedesigns = false;
     bool mono = false;
-    bool wide = false; // the CPU path has AVX2: the rows take four samples at a time
+    SimdPath rows = SimdPath::sse2; // the rows take two, four or eight samples at a time
 
     template <typename Fn>
     void forEachChunk (Fn&& fn) const
@@ -285,29 +306,23 @@ namespace
 // The frequency, gain and Q ramps' values on a chunk's first sample, where its redesign check falls.
 struct ChunkControls
 {
-    double lf = 0.0, gain = 0.0, q = 0.0;
+    double lf, gain, q;
 };
 
-// Takes the first sample's values and steps the ramps over the rest of the chunk (no further check
-// falls in it; a ramp at rest stays put).
-ChunkControls stepControls (BandState& st, int len) noexcept
+// Takes the bands' first-sample values and steps their ramps over the rest of the chunk (no
+// further check falls in it; a ramp at rest stays put). All the bands' ramps step side by side.
+void stepControls (BandState* const* bands, int count, int len, ChunkControls* values) noexcept
 {
-    ChunkControls v;
-    v.lf = st.logFrequencyRamp.getNextValue();
-    v.gain = st.gainRamp.getNextValue();
-    v.q = st.qRamp.getNextValue();
-
-    for (auto* ramp : { &st.logFrequencyRamp, &st.gainRamp, &st.qRamp })
+    LinearRamp* ramps[3 * numBands];
+    for (int b = 0; b < count; ++b)
     {
-        if (ramp->isSmoothing())
-        {
-            auto local = *ramp; // stepped in registers, not through memory
-            for (int j = 1; j < len; ++j)
-                local.getNextValue();
-            *ramp = local;
-        }
+        auto& st = *bands[b];
+        values[b] = { st.logFrequencyRamp.getNextValue(), st.gainRamp.getNextValue(), st.qRamp.getNextValue() };
+        ramps[3 * b] = &st.logFrequencyRamp;
+        ramps[3 * b + 1] = &st.gainRamp;
+        ramps[3 * b + 2] = &st.qRamp;
     }
-    return v;
+    LinearRamp::skipTogether (ramps, 3 * count, len - 1);
 }
 } // namespace
 
@@ -315,7 +330,9 @@ ChunkControls stepControls (BandState& st, int len) noexcept
 // Returns whether the band was redesigned.
 bool Processor::advanceBandControls (BandState& st, int len, bool redesignDue, double fs) noexcept
 {
-    const auto v = stepControls (st, len);
+    BandState* band = &st;
+    ChunkControls v;
+    stepControls (&band, 1, len, &v);
     return redesignDue && redesignIfMoved (st, v.lf, v.gain, v.q, fs);
 }
 
@@ -434,14 +451,18 @@ void runJob (SimdPath path, const wavefront::Job& job) noexcept
 } // namespace
 
 // Bands first to last - 1 over the span as one wavefront cascade (split into jobs of at most
-// jobSectionLimit sections, each one a wavefront over the span in turn). The bands' ramps and redesigns run first, chunk by chunk;
-// each redesign becomes a coefficient change that reaches section k of a job k steps after the
-// chunk's first sample enters it.
+// jobSectionLimit sections, each one a wavefront over the span in turn). The bands' ramps and
+// redesigns run first, chunk by chunk; each redesign becomes a coefficient change that reaches
+// section k of a job k steps after the chunk's first sample enters it.
 void Processor::runWavefrontOverSpan (int first, int last, const Span& span, double fs, SimdPath path) noexcept
 {
+    int firstSection[numBands + 1] {};
     int total = 0;
     for (int b = first; b < last; ++b)
+    {
+        firstSection[b] = total;
         total += bandStates[b].current.numSections;
+    }
 
     const int limit = jobSectionLimit (path);
     const int numJobs = (total + limit - 1) / limit;
@@ -464,39 +485,46 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
     }
 
     SpanControls controls[numBands];
+    int moving = 0;
     for (int b = first; b < last; ++b)
+    {
         controls[b] = SpanControls (bandStates[b]);
+        moving += controls[b].atRest ? 0 : 1;
+    }
 
-    span.forEachChunk ([&] (int c, int start, int len, bool redesignDue) {
-        // Section k of the run is section `local` of job j (counted along, not divided out).
-        int j = 0, local = 0;
-        auto skip = [&] (int count) {
-            local += count;
-            for (; local >= perJob; local -= perJob)
-                ++j;
-        };
+    for (int c = 0, start = 0; start < span.length; ++c)
+    {
+        const int len = c == 0 ? span.firstChunkLength : std::min (redesignInterval, span.length - start);
+        const bool redesignDue = c > 0 || span.firstChunkRedesigns;
+
         // In phases across the bands: every band's ramps, then every band's redesign, then the
         // events. A redesign is a chain of dependent steps (exp, tan, divisions) and the bands'
         // chains are independent: side by side they overlap instead of queueing.
+        int dueBand[numBands];
+        BandState* dueState[numBands];
+        int numDue = 0;
+        for (int b = first; b < last; ++b)
+            if (controls[b].due (redesignDue))
+            {
+                dueBand[numDue] = b;
+                dueState[numDue++] = &bandStates[b];
+            }
+
         ChunkControls values[numBands];
-        bool due[numBands] {}, redesigned[numBands] {};
-        for (int b = first; b < last; ++b)
-            if ((due[b] = controls[b].due (redesignDue)))
-                values[b] = stepControls (bandStates[b], len);
-        for (int b = first; b < last; ++b)
-            redesigned[b] = due[b] && redesignDue && redesignIfMoved (bandStates[b], values[b].lf, values[b].gain, values[b].q, fs);
+        stepControls (dueState, numDue, len, values);
+        bool redesigned[numBands] {};
+        if (redesignDue)
+            for (int d = 0; d < numDue; ++d)
+                redesigned[dueBand[d]] = redesignIfMoved (*dueState[d], values[d].lf, values[d].gain, values[d].q, fs);
 
         for (int b = first; b < last; ++b)
         {
-            auto& st = bandStates[b];
-            const int count = st.current.numSections;
             if (c > 0 && ! redesigned[b])
-            {
-                skip (count);
                 continue;
-            }
-
-            for (int i = 0; i < count; ++i, skip (1))
+            auto& st = bandStates[b];
+            // Section k of the run: section k % perJob of job k / perJob, counted along.
+            int j = firstSection[b] / perJob, local = firstSection[b] - j * perJob;
+            for (int i = 0; i < st.current.numSections; ++i)
             {
                 auto& job = ws.jobs[j];
                 const auto coefficients = coefficientsOf (st.current.sections[i]);
@@ -510,9 +538,19 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
                 {
                     ws.events[j * perJob * eventsPerSection + job.numEvents++] = { start + local, local, coefficients };
                 }
+                if (++local == perJob)
+                {
+                    local = 0;
+                    ++j;
+                }
             }
         }
-    });
+
+        start += len;
+        // With every band at rest and each checked once, the rest of the span holds nothing to do.
+        if (moving == 0 && redesignDue)
+            break;
+    }
 
     for (int j = 0; j < numJobs; ++j)
         runJob (path, ws.jobs[j]);
@@ -521,7 +559,9 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
 void Processor::readSpanInput (const float* left, const float* right, const Span& span) noexcept
 {
     auto& ws = workspace;
-    const auto widen = span.wide ? rows::widenGuardedAvx2 : rows::widenGuarded;
+    const auto widen = span.rows == SimdPath::avx512 ? rows::widenGuardedAvx512
+                     : span.rows == SimdPath::avx2   ? rows::widenGuardedAvx2
+                                                     : rows::widenGuarded;
     widen (left, ws.dryL, ws.wetL, span.length);
 
     if (span.mono)
@@ -585,7 +625,9 @@ void Processor::writeSpanOutput (const Span& span, float* left, float* right, bo
         const double w = wetRamp.getTargetValue(), gO = outputGainRamp.getTargetValue();
         gainMatchCounter = (gainMatchCounter + n) % 16;
         using Mix = void (*) (const double*, double*, double, double, double, float*, int) noexcept;
-        const Mix mix = span.wide ? static_cast<Mix> (rows::mixOutputAvx2) : static_cast<Mix> (rows::mixOutput);
+        const Mix mix = span.rows == SimdPath::avx512 ? static_cast<Mix> (rows::mixOutputAvx512)
+                      : span.rows == SimdPath::avx2   ? static_cast<Mix> (rows::mixOutputAvx2)
+                                                      : static_cast<Mix> (rows::mixOutput);
         mix (ws.dryL, ws.wetL, w, gO, 1.0, left, n);
         if (! span.mono)
             mix (ws.dryR, ws.wetR, w, gO, 1.0, right, n);
@@ -596,7 +638,9 @@ void Processor::writeSpanOutput (const Span& span, float* left, float* right, bo
         fillRamp (wetRamp, ws.wetShare, n);
         fillGainMatch (span, gainMatchOn);
         using Mix = void (*) (const double*, double*, const double*, const double*, const double*, float*, int) noexcept;
-        const Mix mix = span.wide ? static_cast<Mix> (rows::mixOutputAvx2) : static_cast<Mix> (rows::mixOutput);
+        const Mix mix = span.rows == SimdPath::avx512 ? static_cast<Mix> (rows::mixOutputAvx512)
+                      : span.rows == SimdPath::avx2   ? static_cast<Mix> (rows::mixOutputAvx2)
+                                                      : static_cast<Mix> (rows::mixOutput);
         mix (ws.dryL, ws.wetL, ws.wetShare, ws.outputGain, ws.matchGain, left, n);
         if (! span.mono)
             mix (ws.dryR, ws.wetR, ws.wetShare, ws.outputGain, ws.matchGain, right, n);
@@ -632,7 +676,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     for (int b = 0; b < numBands; ++b)
         startBlockForBand (bandStates[b], b, fs);
 
-    outputGainRamp.setTargetValue (outputGainFactor (outputRaw->load()));
+    outputGainRamp.setTargetValue (outputGainFactor (outputRaw->load(), outputGainMemo));
     wetRamp.setTargetValue (bypassed || bypassRaw->load() > 0.5f ? 0.0 : 1.0);
 
     const bool mono = nch < 2;
@@ -651,7 +695,7 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
         span.firstChunkLength = std::min (redesignInterval - redesignCounter, span.length);
         span.firstChunkRedesigns = redesignCounter == 0;
         span.mono = mono;
-        span.wide = path != SimdPath::sse2;
+        span.rows = path;
 
         readSpanInput (left + start, mono ? nullptr : right + start, span);
 

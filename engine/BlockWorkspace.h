@@ -6,6 +6,15 @@
 namespace orvektamlo
 {
 
+// The output gain's factor 10^(o / 20) for the last parameter value, kept while the value
+// stays (the same function of the same value, so the same bits).
+struct OutputGainMemo
+{
+    float raw = 0.0f;
+    double factor = 1.0;
+    bool valid = false;
+};
+
 // Scratch for the block routine, inside the processor so the audio thread never allocates:
 // a span of samples in double precision with the per-sample ramp values of the output stage,
 // and the wavefront jobs with their coefficient changes.

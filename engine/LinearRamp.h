@@ -27,7 +27,7 @@ public:
 
     void setTargetValue (double v) noexcept
     {
-        if (approximatelyEqual (v, target))
+        if (v == target || approximatelyEqual (v, target))
             return;
 
         if (stepsToTarget <= 0)
@@ -49,6 +49,55 @@ public:
         --countdown;
         current = countdown > 0 ? current + step : target;
         return current;
+    }
+
+    // Moves each ramp on by n values, exactly as n calls of getNextValue would. The ramps' chains
+    // of additions run side by side instead of one after another (each is n dependent additions).
+    static void skipTogether (LinearRamp* const* ramps, int count, int n) noexcept
+    {
+        constexpr int maxTogether = 32;
+        double values[maxTogether], steps[maxTogether];
+        LinearRamp* moving[maxTogether];
+        int m = 0;
+        for (int r = 0; r < count; ++r)
+        {
+            auto& ramp = *ramps[r];
+            if (ramp.countdown <= 0)
+                continue;
+            if (n >= ramp.countdown)
+            {
+                ramp.current = ramp.target; // the last step lands on the target
+                ramp.countdown = 0;
+                continue;
+            }
+            if (m == maxTogether)
+            {
+                for (int j = 0; j < n; ++j)
+                    ramp.getNextValue();
+                continue;
+            }
+            ramp.countdown -= n;
+            values[m] = ramp.current;
+            steps[m] = ramp.step;
+            moving[m++] = &ramp;
+        }
+        // Eight chains at a time in registers (a row in memory would put a store and a load into
+        // every link of the chains).
+        constexpr int width = 8;
+        for (int k = 0; k < m; k += width)
+        {
+            double v[width], d[width];
+            for (int i = 0; i < width; ++i)
+            {
+                v[i] = k + i < m ? values[k + i] : 0.0;
+                d[i] = k + i < m ? steps[k + i] : 0.0;
+            }
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < width; ++i)
+                    v[i] += d[i];
+            for (int i = 0; i < width && k + i < m; ++i)
+                moving[k + i]->current = v[i];
+        }
     }
 
     bool isSmoothing() const noexcept { return countdown > 0; }

@@ -70,15 +70,6 @@ juce::NormalisableRange<float> qRange()
     });
 }
 
-float sanitised (float v, float lo, float hi, float fallback) noexcept
-{
-    return std::isfinite (v) ? juce::jlimit (lo, hi, v) : fallback;
-}
-
-int32_t sanitisedChoice (float v, int maxIndex) noexcept
-{
-    return std::isfinite (v) ? (int32_t) juce::jlimit (0.0f, (float) maxIndex, v) : 0;
-}
 } // namespace
 
 juce::String Processor::bandParameterId (int band, const char* word)
@@ -154,20 +145,6 @@ Processor::Processor()
 }
 
 Processor::~Processor() = default;
-
-BandSettings Processor::getBandSettings (int band) const noexcept
-{
-    const auto& p = bandParameters[band];
-    BandSettings s;
-    s.enabled = p.enabled->load() > 0.5f;
-    s.type = sanitisedChoice (p.type->load(), 4);
-    s.channel = sanitisedChoice (p.channel->load(), 2);
-    s.hz = sanitised (p.hz->load(), 20.0f, 20000.0f, bandDefaultFrequencies[band]);
-    s.gain = sanitised (p.gain->load(), -18.0f, 18.0f, 0.0f);
-    s.q = sanitised (p.q->load(), 0.1f, 12.0f, defaultQ);
-    s.slope = sanitisedChoice (p.slope->load(), 4);
-    return s;
-}
 
 bool Processor::isBandVisible (int band) const
 {

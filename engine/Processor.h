@@ -9,6 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cmath>
 
 namespace orvektamlo
 {
@@ -139,6 +140,7 @@ protected:
     std::atomic<float>* gainMatchRaw = nullptr;
     LinearRamp outputGainRamp;
     LinearRamp wetRamp;
+    OutputGainMemo outputGainMemo;
     double gainMatchInputPower = 0.0;
     double gainMatchOutputPower = 0.0;
     double gainMatchGain = 1.0;
@@ -151,5 +153,34 @@ protected:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
+
+namespace detail
+{
+inline float sanitised (float v, float lo, float hi, float fallback) noexcept
+{
+    return std::isfinite (v) ? juce::jlimit (lo, hi, v) : fallback;
+}
+
+inline int32_t sanitisedChoice (float v, int maxIndex) noexcept
+{
+    return std::isfinite (v) ? (int32_t) juce::jlimit (0.0f, (float) maxIndex, v) : 0;
+}
+} // namespace detail
+
+// Inline: the block routine reads every band at the start of each block, and a call returning
+// the settings through memory made it wait for the stores (small host blocks felt it).
+inline BandSettings Processor::getBandSettings (int band) const noexcept
+{
+    const auto& p = bandParameters[band];
+    BandSettings s;
+    s.enabled = p.enabled->load() > 0.5f;
+    s.type = detail::sanitisedChoice (p.type->load(), 4);
+    s.channel = detail::sanitisedChoice (p.channel->load(), 2);
+    s.hz = detail::sanitised (p.hz->load(), 20.0f, 20000.0f, bandDefaultFrequencies[band]);
+    s.gain = detail::sanitised (p.gain->load(), -18.0f, 18.0f, 0.0f);
+    s.q = detail::sanitised (p.q->load(), 0.1f, 12.0f, defaultQ);
+    s.slope = detail::sanitisedChoice (p.slope->load(), 4);
+    return s;
+}
 
 } // namespace orvektamlo

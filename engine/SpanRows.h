@@ -20,4 +20,8 @@ void mixOutput (const double* dry, double* wet, double w, double gain, double ma
 void widenGuardedAvx2 (const float* in, double* dry, double* wet, int n) noexcept;
 void mixOutputAvx2 (const double* dry, double* wet, const double* w, const double* gain, const double* match, float* out, int n) noexcept;
 void mixOutputAvx2 (const double* dry, double* wet, double w, double gain, double match, float* out, int n) noexcept;
+// And eight at a time, for CPUs with AVX-512F (same bits).
+void widenGuardedAvx512 (const float* in, double* dry, double* wet, int n) noexcept;
+void mixOutputAvx512 (const double* dry, double* wet, const double* w, const double* gain, const double* match, float* out, int n) noexcept;
+void mixOutputAvx512 (const double* dry, double* wet, double w, double gain, double match, float* out, int n) noexcept;
 } // namespace orvektamlo::rows

@@ -13,6 +13,16 @@ namespace orvektamlo::wavefront
 {
 inline constexpr int maxSections = 16;
 
+// The guards' quick test on the high 32 bits of each integrator (see the kernels): the high half
+// of bits(1e-30) rounded up, so that no borrow from the low half can matter. |v| passes when
+// its high half minus this, wrapping, has bits 27-30 clear: from just above 1e-30 to about
+// 3.4e8, inside the guards' limit. The few values just above 1e-30 that fail only cost the
+// exact guards.
+inline constexpr unsigned long long floorBits = 0x39b4484bfeebc2a0ULL; // bits of 1e-30
+static_assert (floorBits == __builtin_bit_cast (unsigned long long, 1.0e-30));
+inline constexpr unsigned highFloor = (unsigned) (floorBits >> 32) + ((floorBits & 0xffffffffULL) != 0 ? 1u : 0u);
+inline constexpr unsigned highWindowBits = 0x78000000u;
+
 struct Coefficients
 {
     double a1, a2, a3, m0, m1, m2;

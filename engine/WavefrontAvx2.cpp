@@ -1,5 +1,5 @@
 // The wavefront cascade on AVX2: two sections per register (left and right of each), the lane
-// shift one 128-bit permute. Built with AVX2 enabled and without contraction into FMA, so every
+// shift (first register only) one 128-bit insert. Built with AVX2 enabled and without contraction into FMA, so every
 // lane rounds exactly like the SSE2 code.
 #include <immintrin.h>
 
@@ -24,15 +24,11 @@ struct Ops
     static V loadu (const double* p) noexcept { return _mm256_loadu_pd (p); }
     static void storeu (double* p, V v) noexcept { _mm256_storeu_pd (p, v); }
 
-    // The sample in the upper half, where a preceding register would hold its last section.
-    static V pairAsPrev (double l, double r) noexcept
-    {
-        const __m128d p = _mm_set_pd (r, l);
-        return _mm256_set_m128d (p, p);
-    }
+    // The new sample's pair, in the lower half.
+    static V samplePair (double l, double r) noexcept { return _mm256_zextpd128_pd256 (_mm_set_pd (r, l)); }
 
-    // The lower section takes the previous register's upper one, the upper takes the lower.
-    static V shift (V prev, V cur) noexcept { return _mm256_permute2f128_pd (prev, cur, 0x21); }
+    // The first register's input: the sample's pair below, the last register's lower pair above.
+    static V shift (V sample, V last) noexcept { return _mm256_insertf128_pd (sample, _mm256_castpd256_pd128 (last), 1); }
 
     static V setSection (V v, int pos, double value) noexcept
     {
@@ -40,12 +36,15 @@ struct Ops
         return pos == 0 ? _mm256_blend_pd (v, s, 0x3) : _mm256_blend_pd (v, s, 0xc);
     }
 
-    static M activeMask (int first, int lo, int hi) noexcept
+    // The sections of the pairs are first and first + stride.
+    static M activeMask (int first, int stride, int lo, int hi) noexcept
     {
         const long long a0 = first >= lo && first <= hi ? -1 : 0;
-        const long long a1 = first + 1 >= lo && first + 1 <= hi ? -1 : 0;
+        const long long a1 = first + stride >= lo && first + stride <= hi ? -1 : 0;
         return _mm256_castsi256_pd (_mm256_set_epi64x (a1, a1, a0, a0));
     }
+
+    static V choose (M m, V yes, V no) noexcept { return _mm256_blendv_pd (no, yes, m); }
 
     template <bool masked>
     static V guard (V n1, V n2, V y, V& s1, V& s2, M active) noexcept
@@ -61,26 +60,28 @@ struct Ops
         return _mm256_and_pd (y, ok);
     }
 
-    // The guards' test beside the chain, on the bits as 64-bit integers: w = bits - bits(1e-30)
-    // (wrapping) has bits 59-62 clear exactly when bits(|v|) lies in [bits(1e-30), bits(1e-30)
-    // + 2^59), |v| from 1e-30 to about 3.4e8, inside the limit, whatever the sign; for +-0, a
-    // value below the floor, beyond 3.4e8, inf or NaN one of them is set. So the OR of every w
-    // with those bits clear means the guards would change nothing. Failing it only costs the
-    // exact guards.
+    // The guards' test beside the chain, on the high 32 bits of the integrators: one shuffle
+    // gathers both registers' high halves (n1's two lanes, then n2's, in each 128-bit half),
+    // w = high - highFloor (wrapping) has bits 27-30 clear exactly when |v| lies from just above
+    // 1e-30 to about 3.4e8 (Wavefront.h), whatever the sign; for +-0, a value below the floor,
+    // beyond 3.4e8, inf or NaN one of them is set. So the OR of every w with those bits clear
+    // means the guards would change nothing: three operations a register. Failing it only
+    // costs the exact guards.
     static constexpr bool defersGuards = true;
+    // Filling and draining unrolled with their bounds known at compile time: registers without
+    // a sample are skipped, full ones need no masks.
+    static constexpr bool fixedEnds = true;
+    static constexpr bool inlineEnds = false;
     using Check = __m256i;
-    static __m256i offsetBits (V v) noexcept
-    {
-        return _mm256_sub_epi64 (_mm256_castpd_si256 (v), _mm256_set1_epi64x ((long long) bitsOf (1.0e-30)));
-    }
     static Check checkStart() noexcept { return _mm256_setzero_si256(); }
     static Check checkAdd (Check c, V n1, V n2) noexcept
     {
-        return _mm256_or_si256 (c, _mm256_or_si256 (offsetBits (n1), offsetBits (n2)));
+        const __m256 highs = _mm256_shuffle_ps (_mm256_castpd_ps (n1), _mm256_castpd_ps (n2), _MM_SHUFFLE (3, 1, 3, 1));
+        return _mm256_or_si256 (c, _mm256_sub_epi32 (_mm256_castps_si256 (highs), _mm256_set1_epi32 ((int) highFloor)));
     }
     static bool checkPasses (Check c) noexcept
     {
-        return _mm256_testz_si256 (c, _mm256_set1_epi64x (0x7800000000000000LL)) != 0;
+        return _mm256_testz_si256 (c, _mm256_set1_epi32 ((int) highWindowBits)) != 0;
     }
     // The second test, after a failed first one, per lane (one channel of every other
     // section): a lane passes when its integrators passed the first test or are all +0
@@ -93,12 +94,15 @@ struct Ops
     }
     static bool secondCheckPasses (Check first, Check bits) noexcept
     {
+        // Each lane's two words of the first test (its n1 and n2 high halves), OR-ed, then
+        // widened to the lane.
+        const __m256i w = _mm256_and_si256 (first, _mm256_set1_epi32 ((int) highWindowBits));
+        const __m256i folded = _mm256_or_si256 (w, _mm256_shuffle_epi32 (w, _MM_SHUFFLE (1, 0, 3, 2)));
+        const __m256i perLane = _mm256_unpacklo_epi32 (folded, folded);
         const __m256i zero = _mm256_setzero_si256();
-        const __m256i inWindow = _mm256_cmpeq_epi64 (_mm256_and_si256 (first, _mm256_set1_epi64x (0x7800000000000000LL)), zero);
-        const __m256i passes = _mm256_or_si256 (inWindow, _mm256_cmpeq_epi64 (bits, zero));
+        const __m256i passes = _mm256_or_si256 (_mm256_cmpeq_epi64 (perLane, zero), _mm256_cmpeq_epi64 (bits, zero));
         return _mm256_movemask_pd (_mm256_castsi256_pd (passes)) == 0xf;
     }
-    static constexpr unsigned long long bitsOf (double v) noexcept { return __builtin_bit_cast (unsigned long long, v); }
 
     template <int pos>
     static void storePair (V v, double* l, double* r) noexcept

@@ -1,6 +1,7 @@
 // The wavefront cascade on AVX-512F: four sections per register (left and right of each), the
-// lane shift one element rotate, the guards in mask registers. Built with AVX-512F enabled and
-// without contraction into FMA, so every lane rounds exactly like the SSE2 code.
+// lane shift (first register only) one two-source permute, the guards in mask registers. Built
+// with AVX-512F enabled and without contraction into FMA, so every lane rounds exactly like the
+// SSE2 code.
 #include <immintrin.h>
 
 #include "Wavefront.h"
@@ -25,17 +26,14 @@ struct Ops
     static V loadu (const double* p) noexcept { return _mm512_loadu_pd (p); }
     static void storeu (double* p, V v) noexcept { _mm512_storeu_pd (p, v); }
 
-    // The sample in the top pair, where a preceding register would hold its last section.
-    static V pairAsPrev (double l, double r) noexcept
-    {
-        const V p = _mm512_castpd128_pd512 (_mm_set_pd (r, l));
-        return _mm512_shuffle_f64x2 (p, p, 0);
-    }
+    // The new sample's pair, in the lowest pair.
+    static V samplePair (double l, double r) noexcept { return _mm512_zextpd128_pd512 (_mm_set_pd (r, l)); }
 
-    // Each section takes the pair below it; the lowest takes the previous register's top pair.
-    static V shift (V prev, V cur) noexcept
+    // The first register's input: the sample's pair lowest, the last register's pairs moved up
+    // by one above it (one two-source permute).
+    static V shift (V sample, V last) noexcept
     {
-        return _mm512_castsi512_pd (_mm512_alignr_epi64 (_mm512_castpd_si512 (cur), _mm512_castpd_si512 (prev), 6));
+        return _mm512_permutex2var_pd (sample, _mm512_set_epi64 (13, 12, 11, 10, 9, 8, 1, 0), last);
     }
 
     static V setSection (V v, int pos, double value) noexcept
@@ -43,14 +41,17 @@ struct Ops
         return _mm512_mask_mov_pd (v, (__mmask8) (3u << (2 * pos)), _mm512_set1_pd (value));
     }
 
-    static M activeMask (int first, int lo, int hi) noexcept
+    // The sections of the pairs are first, first + stride, ...
+    static M activeMask (int first, int stride, int lo, int hi) noexcept
     {
         unsigned bits = 0;
         for (int p = 0; p < sectionsPerVector; ++p)
-            if (first + p >= lo && first + p <= hi)
+            if (first + p * stride >= lo && first + p * stride <= hi)
                 bits |= 3u << (2 * p);
         return (M) bits;
     }
+
+    static V choose (M m, V yes, V no) noexcept { return _mm512_mask_mov_pd (no, m, yes); }
 
     template <bool masked>
     static V guard (V n1, V n2, V y, V& s1, V& s2, M active) noexcept
@@ -65,33 +66,36 @@ struct Ops
         return _mm512_maskz_mov_pd (ok, y);
     }
 
-    // The guards' test on the bits, as unsigned integers: r = the bits rotated left by one
-    // (magnitude doubled, sign in bit 0). |v| <= 1e12, NaN excluded, is r <= 2 bits(1e12) + 1;
-    // "+0, or |v| >= 1e-30" is r - 1 >= 2 bits(1e-30) - 1 (+0 wraps to the top, -0 gives 0).
-    // So the step passes when the largest r is low enough and the smallest r - 1 high enough.
+    // The guards' test beside the chain, as on AVX2 (see there): the OR of bits - bits(1e-30)
+    // over every integrator, with bits 59-62 clear, means each lies between 1e-30 and about 3.4e8
+    // in magnitude, so the guards would change nothing. One ternary-logic OR takes in both
+    // integrators of a register: three operations a register.
     static constexpr bool defersGuards = true;
-    // +0 passes the first test already.
-    static constexpr bool hasSecondCheck = false;
-    struct Check
+    // Filling and draining with their bounds worked out at run time: three registers for twelve
+    // sections leave little to skip, and unrolled steps of long instructions cost more to decode
+    // than they save (measured).
+    static constexpr bool fixedEnds = false;
+    static constexpr bool inlineEnds = true;
+    using Check = __m512i;
+    static __m512i offsetBits (V v) noexcept
     {
-        __m512i high, low;
-    };
-    static Check checkStart() noexcept { return { _mm512_setzero_si512(), _mm512_set1_epi64 (-1) }; }
-    static Check checkAdd (Check c, V n1, V n2) noexcept
-    {
-        const __m512i r1 = _mm512_rol_epi64 (_mm512_castpd_si512 (n1), 1);
-        const __m512i r2 = _mm512_rol_epi64 (_mm512_castpd_si512 (n2), 1);
-        const __m512i one = _mm512_set1_epi64 (1);
-        c.high = _mm512_max_epu64 (c.high, _mm512_max_epu64 (r1, r2));
-        c.low = _mm512_min_epu64 (c.low, _mm512_min_epu64 (_mm512_sub_epi64 (r1, one), _mm512_sub_epi64 (r2, one)));
-        return c;
+        return _mm512_sub_epi64 (_mm512_castpd_si512 (v), _mm512_set1_epi64 ((long long) bitsOf (1.0e-30)));
     }
-    static bool checkPasses (Check c) noexcept
+    static __m512i windowBits() noexcept { return _mm512_set1_epi64 (0x7800000000000000LL); }
+    static Check checkStart() noexcept { return _mm512_setzero_si512(); }
+    static Check checkAdd (Check c, V n1, V n2) noexcept { return _mm512_ternarylogic_epi64 (c, offsetBits (n1), offsetBits (n2), 0xfe); }
+    static bool checkPasses (Check c) noexcept { return _mm512_test_epi64_mask (c, windowBits()) == 0; }
+    // The second test, after a failed first one, per lane: a lane passes when its integrators
+    // passed the first test or are all +0 (silence, one channel of a source panned hard to one
+    // side).
+    static constexpr bool hasSecondCheck = true;
+    static Check secondCheckAdd (Check c, V n1, V n2) noexcept
     {
-        const __m512i high = _mm512_set1_epi64 ((long long) (2 * bitsOf (1.0e12) + 1));
-        const __m512i low = _mm512_set1_epi64 ((long long) (2 * bitsOf (1.0e-30) - 1));
-        return _mm512_mask_cmp_epu64_mask (_mm512_cmp_epu64_mask (c.high, high, _MM_CMPINT_LE), c.low, low, _MM_CMPINT_NLT)
-               == 0xff;
+        return _mm512_ternarylogic_epi64 (c, _mm512_castpd_si512 (n1), _mm512_castpd_si512 (n2), 0xfe);
+    }
+    static bool secondCheckPasses (Check first, Check bits) noexcept
+    {
+        return (unsigned) (_mm512_testn_epi64_mask (first, windowBits()) | _mm512_testn_epi64_mask (bits, bits)) == 0xffu;
     }
     static constexpr unsigned long long bitsOf (double v) noexcept { return __builtin_bit_cast (unsigned long long, v); }
 

@@ -4,6 +4,12 @@
 // defined its struct Ops (vector type, arithmetic, lane shift and masks); everything here has
 // internal linkage, so each file keeps its own copy compiled for its own instruction set.
 //
+// Lane layout: with G registers, section s sits in register s % G, pair s / G. Section s takes
+// section s - 1's output, which for s % G > 0 is the pair in the same place one register down,
+// and only the first register takes the last one's pairs moved up by one, the new sample entering
+// the lowest: one lane shift per step, not one per register. Lanes without a section hold a
+// pass-through state of 1 that the quick test accepts, and output 0.
+//
 // A section's lane pair performs, in this order: d = x - ic2; bp = a1 ic1 + a2 d;
 // lp = (ic2 + a2 ic1) + a3 d; n1 = 2 bp - ic1; n2 = 2 lp - ic2; y = (m0 x + m1 bp) + m2 lp;
 // then the guards: either integrator beyond 1e12 or not finite clears both and the output,
@@ -26,7 +32,8 @@ struct Cascade
     using M = typename Ops::M;
     static constexpr int P = Ops::sectionsPerVector;
     static constexpr int G = (S + P - 1) / P;
-    static constexpr int lastPos = (S - 1) % P;
+    static constexpr int lastRegister = (S - 1) % G;
+    static constexpr int lastPos = (S - 1) / G;
     static constexpr std::size_t lanes = 2 * (std::size_t) P;
 
     V coef[(std::size_t) G][6];
@@ -38,11 +45,17 @@ struct Cascade
     {
         for (int g = 0; g < G; ++g)
         {
-            // Lanes beyond the last section hold zero coefficients and stay at zero.
-            double k[6][lanes] {}, s1[lanes] {}, s2[lanes] {};
+            // Lanes without a section: a1 1, the rest 0, integrators 1. They keep 1 exactly
+            // (2 (1 + 0 d) - 1) and give +0, which the next lane without a section takes.
+            double k[6][lanes] {}, s1[lanes], s2[lanes];
+            for (std::size_t l = 0; l < lanes; ++l)
+            {
+                k[0][l] = 1.0;
+                s1[l] = s2[l] = 1.0;
+            }
             for (int p = 0; p < P; ++p)
             {
-                const int sec = g * P + p;
+                const int sec = p * G + g;
                 if (sec >= S)
                     break;
                 const auto& c = job.initial[sec];
@@ -69,9 +82,9 @@ struct Cascade
             double s1[lanes], s2[lanes];
             Ops::storeu (s1, ic1[g]);
             Ops::storeu (s2, ic2[g]);
-            for (int p = 0; p < P && g * P + p < S; ++p)
+            for (int p = 0; p < P && p * G + g < S; ++p)
             {
-                const int sec = g * P + p;
+                const int sec = p * G + g;
                 job.left[sec][0] = s1[2 * p];
                 job.right[sec][0] = s1[2 * p + 1];
                 job.left[sec][1] = s2[2 * p];
@@ -84,11 +97,11 @@ struct Cascade
     // registers instead of an array in memory.
     void apply (const Event& e) noexcept
     {
-        const int p = e.section % P;
+        const int p = e.section / G;
         const double values[6] { e.c.a1, e.c.a2, e.c.a3, e.c.m0, e.c.m1, e.c.m2 };
 #pragma GCC unroll 16
         for (int g = 0; g < G; ++g)
-            if (g == e.section / P)
+            if (g == e.section % G)
                 for (int i = 0; i < 6; ++i)
                     coef[g][i] = Ops::setSection (coef[g][i], p, values[i]);
     }
@@ -112,17 +125,23 @@ struct Cascade
         return Ops::template guard<masked> (n1, n2, out, s1, s2, active);
     }
 
+    // What register g's sections take this step: the pairs one register down, or for the first
+    // register the last one's pairs moved up with the new sample in the lowest. Called from the
+    // last register to the first, with the last one's output of the step before kept aside.
+    V inputOf (int g, V input, V lastBefore) const noexcept { return g == 0 ? Ops::shift (input, lastBefore) : y[g - 1]; }
+
     // One step: every section takes what its predecessor gave one step earlier; the first
     // takes the new sample. Evaluated last to first, so each reads its predecessor's old output.
     // Masked: only sections lo..hi hold a sample (filling or draining); the rest keep their state.
     template <bool masked>
     void step (V input, int lo, int hi) noexcept
     {
+        const V lastBefore = y[G - 1];
 #pragma GCC unroll 16
         for (int g = G - 1; g >= 0; --g)
         {
-            const V x = Ops::shift (g == 0 ? input : y[g - 1], y[g]);
-            const M active = masked ? Ops::activeMask (g * P, lo, hi) : M {};
+            const V x = inputOf (g, input, lastBefore);
+            const M active = masked ? Ops::activeMask (g, G, lo, hi) : M {};
             y[g] = section<masked> (x, ic1[g], ic2[g], coef[g], two, active);
         }
     }
@@ -135,15 +154,105 @@ struct Cascade
     void unguardedStep (V input) noexcept
     {
         auto check = Ops::checkStart();
+        const V lastBefore = y[G - 1];
 #pragma GCC unroll 16
         for (int g = G - 1; g >= 0; --g)
         {
-            const V x = Ops::shift (g == 0 ? input : y[g - 1], y[g]);
+            const V x = inputOf (g, input, lastBefore);
             raw (x, ic1[g], ic2[g], coef[g], two, ic1[g], ic2[g], y[g]);
             check = Ops::checkAdd (check, ic1[g], ic2[g]);
         }
-        if (__builtin_expect (Ops::checkPasses (check), 1))
+        if (__builtin_expect (guardsIdle (check), 1))
             return;
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+            y[g] = Ops::template guard<false> (ic1[g], ic2[g], y[g], ic1[g], ic2[g], M {});
+    }
+
+    // Whether any, or every, lane of register g holds a section among lo..hi.
+    static constexpr bool anyActive (int g, int lo, int hi) noexcept
+    {
+        for (int p = 0; p < P; ++p)
+            if (g + p * G >= lo && g + p * G <= hi)
+                return true;
+        return false;
+    }
+    static constexpr bool allActive (int g, int lo, int hi) noexcept
+    {
+        for (int p = 0; p < P; ++p)
+            if (g + p * G < lo || g + p * G > hi)
+                return false;
+        return true;
+    }
+
+    // The same for a step in which only sections lo..hi hold a sample (filling or draining): the
+    // lanes are computed unguarded, those without a sample get their integrators back. The test
+    // takes in their values too, which can only send more steps to the exact guards; their
+    // outputs reach only lanes that hold no sample in the next step either. With the bounds
+    // known at compile time (fixed), a register without a sample is skipped and one full of
+    // them needs no masks.
+    template <bool fixed>
+    [[gnu::always_inline]] void partialStep (V input, int lo, int hi) noexcept
+    {
+        V old1[(std::size_t) G], old2[(std::size_t) G];
+        auto check = Ops::checkStart();
+        const V lastBefore = y[G - 1];
+#pragma GCC unroll 16
+        for (int g = G - 1; g >= 0; --g)
+        {
+            if (fixed && ! anyActive (g, lo, hi))
+                continue;
+            const V x = inputOf (g, input, lastBefore);
+            old1[g] = ic1[g];
+            old2[g] = ic2[g];
+            raw (x, old1[g], old2[g], coef[g], two, ic1[g], ic2[g], y[g]);
+            check = Ops::checkAdd (check, ic1[g], ic2[g]);
+        }
+        const bool idle = guardsIdle (check);
+#pragma GCC unroll 16
+        for (int g = 0; g < G; ++g)
+        {
+            if (fixed && ! anyActive (g, lo, hi))
+                continue;
+            const M active = Ops::activeMask (g, G, lo, hi);
+            if (__builtin_expect (idle, 1))
+            {
+                if (fixed && allActive (g, lo, hi))
+                    continue;
+                ic1[g] = Ops::choose (active, ic1[g], old1[g]);
+                ic2[g] = Ops::choose (active, ic2[g], old2[g]);
+            }
+            else
+            {
+                y[g] = Ops::template guard<true> (ic1[g], ic2[g], y[g], old1[g], old2[g], active);
+                ic1[g] = old1[g];
+                ic2[g] = old2[g];
+            }
+        }
+    }
+
+    // A step at either end, inlined or called (Ops::inlineEnds): inlined, the registers stay
+    // put, but the larger function can cost the full steps' register allocation more than
+    // that saves (measured per path).
+    template <bool fixed>
+    [[gnu::noinline]] void partialStepApart (V input, int lo, int hi) noexcept
+    {
+        partialStep<fixed> (input, lo, hi);
+    }
+    template <bool fixed>
+    [[gnu::always_inline]] void endStep (V input, int lo, int hi) noexcept
+    {
+        if constexpr (Ops::inlineEnds)
+            partialStep<fixed> (input, lo, hi);
+        else
+            partialStepApart<fixed> (input, lo, hi);
+    }
+
+    // Whether the guards would leave every value of the step as it is (see unguardedStep).
+    bool guardsIdle (typename Ops::Check check) const noexcept
+    {
+        if (Ops::checkPasses (check))
+            return true;
         if constexpr (Ops::hasSecondCheck)
         {
             // The OR of the integrators' bits starts from checkStart's zero bits.
@@ -151,59 +260,88 @@ struct Cascade
 #pragma GCC unroll 16
             for (int g = 0; g < G; ++g)
                 again = Ops::secondCheckAdd (again, ic1[g], ic2[g]);
-            if (Ops::secondCheckPasses (check, again))
-                return;
+            return Ops::secondCheckPasses (check, again);
         }
-#pragma GCC unroll 16
-        for (int g = 0; g < G; ++g)
-            y[g] = Ops::template guard<false> (ic1[g], ic2[g], y[g], ic1[g], ic2[g], M {});
+        return false;
     }
 
     void emit (const Job& job, int t) const noexcept
     {
         const int j = t - (S - 1);
-        Ops::template storePair<lastPos> (y[G - 1], job.outL + j, job.outR + j);
+        Ops::template storePair<lastPos> (y[lastRegister], job.outL + j, job.outR + j);
+    }
+
+    void events (const Job& job, int& e, int t) noexcept
+    {
+        while (e < job.numEvents && job.events[e].step == t)
+            apply (job.events[e++]);
+    }
+
+    V inputAt (const Job& job, int t) const noexcept
+    {
+        return t < job.n ? Ops::samplePair (job.inL[t], job.inR[t]) : Ops::zero();
+    }
+
+    // A step with the bounds worked out at run time.
+    [[gnu::always_inline]] void maskedStep (const Job& job, int& e, int t) noexcept
+    {
+        events (job, e, t);
+        const int lo = t - job.n + 1 > 0 ? t - job.n + 1 : 0;
+        const int hi = t < S - 1 ? t : S - 1;
+        if constexpr (Ops::defersGuards)
+            endStep<false> (inputAt (job, t), lo, hi);
+        else
+            step<true> (inputAt (job, t), lo, hi);
+        if (t >= S - 1)
+            emit (job, t);
+    }
+
+    // A run at least S long: it fills in steps 0..S-2 (sections 0..t hold a sample) and drains
+    // in steps n..n+S-2 (sections t-n+1..S-1), both with the bounds known at compile time.
+    template <int... T>
+    [[gnu::always_inline]] void fill (const Job& job, int& e, std::integer_sequence<int, T...>) noexcept
+    {
+        ((events (job, e, T), endStep<true> (inputAt (job, T), 0, T)), ...);
+    }
+
+    template <int... T>
+    [[gnu::always_inline]] void drain (const Job& job, int& e, std::integer_sequence<int, T...>) noexcept
+    {
+        ((events (job, e, job.n + T), endStep<true> (Ops::zero(), T + 1, S - 1), emit (job, job.n + T)), ...);
     }
 
     void run (const Job& job) noexcept
     {
         const int n = job.n, total = n + S - 1;
         int e = 0;
-        auto events = [&] (int t) {
-            while (e < job.numEvents && job.events[e].step == t)
-                apply (job.events[e++]);
-        };
-        auto maskedStep = [&] (int t) {
-            events (t);
-            const V in = t < n ? Ops::pairAsPrev (job.inL[t], job.inR[t]) : Ops::zero();
-            const int lo = t - n + 1 > 0 ? t - n + 1 : 0;
-            const int hi = t < S - 1 ? t : S - 1;
-            step<true> (in, lo, hi);
-            if (t >= S - 1)
-                emit (job, t);
-        };
 
         if (n < S)
         {
             for (int t = 0; t < total; ++t)
-                maskedStep (t);
+                maskedStep (job, e, t);
             return;
         }
 
-        for (int t = 0; t < S - 1; ++t)
-            maskedStep (t);
+        if constexpr (Ops::fixedEnds)
+            fill (job, e, std::make_integer_sequence<int, S - 1> {});
+        else
+            for (int t = 0; t < S - 1; ++t)
+                maskedStep (job, e, t);
         for (int t = S - 1; t < n; ++t)
         {
-            events (t);
-            const V in = Ops::pairAsPrev (job.inL[t], job.inR[t]);
+            events (job, e, t);
+            const V in = Ops::samplePair (job.inL[t], job.inR[t]);
             if constexpr (Ops::defersGuards)
                 unguardedStep (in);
             else
                 step<false> (in, 0, S - 1);
             emit (job, t);
         }
-        for (int t = n; t < total; ++t)
-            maskedStep (t);
+        if constexpr (Ops::fixedEnds)
+            drain (job, e, std::make_integer_sequence<int, S - 1> {});
+        else
+            for (int t = n; t < total; ++t)
+                maskedStep (job, e, t);
     }
 };
 

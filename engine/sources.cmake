@@ -17,11 +17,12 @@ target_sources(VeskaroEqTamlo PRIVATE
     engine/WavefrontSse2.cpp
     engine/WavefrontAvx2.cpp
     engine/WavefrontAvx512.cpp
-    engine/SpanRowsAvx2.cpp)
+    engine/SpanRowsAvx2.cpp
+    engine/SpanRowsAvx512.cpp)
 set_source_files_properties(engine/WavefrontSse2.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
 set(tamlo_avx_options -ffp-contract=off)
 if(WIN32)
     list(APPEND tamlo_avx_options -Wa,-muse-unaligned-vector-move)
 endif()
 set_source_files_properties(engine/WavefrontAvx2.cpp engine/SpanRowsAvx2.cpp PROPERTIES COMPILE_OPTIONS "-mavx2;${tamlo_avx_options}")
-set_source_files_properties(engine/WavefrontAvx512.cpp PROPERTIES COMPILE_OPTIONS "-mavx512f;${tamlo_avx_options}")
+set_source_files_properties(engine/WavefrontAvx512.cpp engine/SpanRowsAvx512.cpp PROPERTIES COMPILE_OPTIONS "-mavx512f;${tamlo_avx_options}")

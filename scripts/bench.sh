@@ -87,29 +87,37 @@ for key in rows:
 print()
 
 svf = ns("BM_MinimalSvfCascade")
-targets = {"sse2": (1.8, 1.5), "avx2": (3.5, 2.0), "avx512": (5.0, 2.0)}
-print("| path | static: x faster than baseline (target) | gliding (target) | static / minimal cascade | gliding / minimal cascade |")
-print("|---|---|---|---|---|")
+# The block routine's speed-up over the baseline routine on main before the work on the audio
+# path's overhead (static, 64-sample blocks, gliding; interleaved runs on the build machine, see
+# the README), and the factor asked on top of each. SSE2 gliding keeps its earlier target.
+before = {"sse2": (2.66, 2.18, 2.25), "avx2": (4.45, 3.08, 2.97), "avx512": (5.80, 4.17, 3.27)}
+factors = {"sse2": (1.3, 1.3, None), "avx2": (1.3, 1.4, 1.2), "avx512": (1.3, 1.4, 1.3)}
+earlier = {"sse2": (1.8, 1.5, 1.5), "avx2": (3.5, 0.0, 2.0), "avx512": (5.0, 0.0, 2.0)}
+cases = [("static", "static"), ("static64", "static at 64-sample blocks"), ("gliding", "gliding")]
+
+def target(p, i):
+    f = factors[p][i]
+    return max(earlier[p][i], round(before[p][i] * f, 2)) if f else earlier[p][i]
+
+print("| path | static: x faster than baseline (target) | 64-sample blocks (target) | gliding (target) | static / minimal cascade | gliding / minimal cascade |")
+print("|---|---|---|---|---|---|")
 checks = []
 for p, label in paths:
     if f"BM_AudioPath/{p}/static" not in stats:
-        print(f"| {label} | skipped: CPU lacks {label} | | | |")
+        print(f"| {label} | skipped: CPU lacks {label} | | | | |")
         continue
-    st = ns("BM_Baseline/static") / ns(f"BM_AudioPath/{p}/static")
-    gl = ns("BM_Baseline/gliding") / ns(f"BM_AudioPath/{p}/gliding")
-    ts, tg = targets[p]
-    print(f"| {label} | {st:.2f}x (>= {ts}x) | {gl:.2f}x (>= {tg}x) | {ns(f'BM_AudioPath/{p}/static') / svf:.3f} | {ns(f'BM_AudioPath/{p}/gliding') / svf:.3f} |")
-    checks.append((f"{label} static at least {ts}x faster than the baseline routine", st >= ts))
-    checks.append((f"{label} gliding at least {tg}x faster than the baseline routine", gl >= tg))
+    cells = []
+    for i, (case, words) in enumerate(cases):
+        r = ns(f"BM_Baseline/{case}") / ns(f"BM_AudioPath/{p}/{case}")
+        t = target(p, i)
+        cells.append(f"{r:.2f}x (>= {t}x)")
+        checks.append((f"{label} {words} at least {t}x faster than the baseline routine ({r:.2f}x)", r >= t))
+    print(f"| {label} | {' | '.join(cells)} | {ns(f'BM_AudioPath/{p}/static') / svf:.3f} | {ns(f'BM_AudioPath/{p}/gliding') / svf:.3f} |")
     li = ns("BM_Baseline/light") / ns(f"BM_AudioPath/{p}/light")
     # Not slower: within the benchmark's own noise of the baseline.
     checks.append((f"{label} light set (one Bell) not slower than the baseline ({li:.2f}x)", li >= 0.97))
     mo = ns("BM_Baseline/mono") / ns(f"BM_AudioPath/{p}/mono")
     checks.append((f"{label} heavy set in mono blocks not slower than the baseline ({mo:.2f}x)", mo >= 0.97))
-if "BM_AudioPath/sse2/static64" in stats:
-    r64 = ns("BM_Baseline/static64") / ns("BM_AudioPath/sse2/static64")
-    print(f"\nSSE2 static at 64-sample host blocks: {r64:.2f}x faster than the baseline routine")
-    checks.append(("SSE2 static at 64-sample blocks at least 1.5x faster than the baseline routine", r64 >= 1.5))
 print()
 for p, label in paths:
     if f"BM_AudioPath/{p}/static" not in stats:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -271,7 +272,12 @@ enum class SectionKind
     inRange,
     inRangeLeftOnly, // the right channel's integrators +0
     large,
-    negative // negative coefficients: -0 inputs then give -0 integrators, which the guards make +0
+    negative, // negative coefficients: -0 inputs then give -0 integrators, which the guards make +0
+    // Integrators held still (a1 1, a2 = a3 = 0) at a guard's bound and one double beyond it:
+    // +-1e-30 and the doubles just below them in magnitude (the quick test works on the high 32
+    // bits, which the first of those shares with 1e-30), or 1e12 and the double just above.
+    atTheFloor,
+    atTheLimit
 };
 
 struct SectionSetup
@@ -290,6 +296,11 @@ SectionSetup sectionSetup (SectionKind kind, int k)
         case SectionKind::inRangeLeftOnly: return { { 0.6, 0.3, 0.15, 1.0, -0.5, 0.3 }, { s, s + 0.01, 0.0, 0.0 } };
         case SectionKind::negative: return { { -0.5, 0.4, -0.3, 1.0, 0.5, -0.25 }, { 0.0, 0.0, 0.0, 0.0 } };
         case SectionKind::large: return { { 0.02, 0.01, 0.001, 1.0, 0.1, 0.1 }, { 6.0e11, -2.0e9, -9.0e11, 4.0e8 } };
+        case SectionKind::atTheFloor:
+            return { { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 },
+                     { 1.0e-30, std::nextafter (1.0e-30, 0.0), -1.0e-30, std::nextafter (-1.0e-30, 0.0) } };
+        case SectionKind::atTheLimit:
+            return { { 1.0, 0.0, 0.0, 1.0, 0.0, 0.0 }, { 1.0e12, -1.0e12, std::nextafter (1.0e12, 2.0e12), 1.0 } };
         case SectionKind::inRange: break;
     }
     return { { 0.6, 0.3, 0.15, 1.0, -0.5, 0.3 }, { s, s + 0.01, s + 0.02, s + 0.03 } };
@@ -320,6 +331,14 @@ const std::vector<TrippingCase>& trippingCases()
           { K::negative, K::inRange },
           [] (juce::Random& r, int) { return noiseSample (r); },
           [] (juce::Random&, int) { return -0.0; } },
+        { "integrators held at the floor, and just below it",
+          { K::atTheFloor, K::inRange },
+          [] (juce::Random& r, int) { return noiseSample (r); },
+          [] (juce::Random& r, int) { return 1.0e-3 * noiseSample (r); } },
+        { "integrators held at the limit, and just beyond it",
+          { K::atTheLimit, K::inRange },
+          [] (juce::Random& r, int) { return noiseSample (r); },
+          [] (juce::Random& r, int) { return 1.0e-3 * noiseSample (r); } },
         { "integrators decaying from beyond 3.4e8, within the limit",
           { K::large, K::inRange },
           [] (juce::Random& r, int) { return noiseSample (r); },
