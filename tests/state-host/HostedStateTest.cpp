@@ -25,6 +25,17 @@ juce::MemoryBlock withPluginState (const juce::MemoryBlock& hostChunk, const juc
     return tamlohost::withPluginChunk (hostChunk, inner);
 }
 
+// Parameter 36 moved away from its default as host automation moves it, and the host chunk the
+// instance then saves.
+juce::MemoryBlock savedWithParameterMoved (juce::AudioPluginInstance& plugin)
+{
+    tamlohost::setNormalised (plugin, 36, 0.9f);
+    tamlohost::restartWithCurrentParameters (plugin, 48000.0, 512);
+    juce::MemoryBlock hostChunk;
+    plugin.getStateInformation (hostChunk);
+    return hostChunk;
+}
+
 struct GestureCounter : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++values; }
@@ -106,10 +117,7 @@ TEST_F (HostedStateRoundTrip, FreshInstanceRestoresAllParametersAndTheChunk)
 
 TEST_F (HostedStateRoundTrip, ForeignOrBrokenChunksLeaveTheInstanceAlone)
 {
-    tamlohost::setNormalised (*plugin, 36, 0.9f);
-    tamlohost::restartWithCurrentParameters (*plugin, sampleRate, blockSize);
-    juce::MemoryBlock hostChunk;
-    plugin->getStateInformation (hostChunk);
+    const auto hostChunk = savedWithParameterMoved (*plugin);
     const auto before = pluginStateOf (*plugin);
 
     auto preset = juce::parseXML ("<ORVEK_TAMLO_PRESET version=\"1\" name=\"x\" output=\"3\"/>");
@@ -151,10 +159,7 @@ std::string repeated (const std::string& s, int times)
 // runs with a 1 MiB main-thread stack, as a Windows host's.
 TEST_F (HostedStateRoundTrip, HostileChunksAreRefusedWholeWithinBounds)
 {
-    tamlohost::setNormalised (*plugin, 36, 0.9f);
-    tamlohost::restartWithCurrentParameters (*plugin, sampleRate, blockSize);
-    juce::MemoryBlock hostChunk;
-    plugin->getStateInformation (hostChunk);
+    const auto hostChunk = savedWithParameterMoved (*plugin);
     const auto before = pluginStateOf (*plugin);
     ASSERT_NE (before, nullptr);
 
