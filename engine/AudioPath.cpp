@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace orvektamlo
 {
@@ -132,7 +133,20 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void Processor::startBlockForBand (BandState& st, int band, double fs) noexcept
 {
-    auto s = getBandSettings (band);
+    const auto raw = readRawBand (band);
+    uint32_t bits[numRawBandValues];
+    std::memcpy (bits, raw.values, sizeof (bits));
+    if (st.rawSettled && ! st.needsInit)
+    {
+        uint32_t moved = 0;
+        for (int i = 0; i < numRawBandValues; ++i)
+            moved |= bits[i] ^ st.rawSeen[i];
+        if (moved == 0)
+            return;
+    }
+
+    auto s = sanitisedBand (raw, band);
+    const auto read = s;
 
     if (st.needsInit)
     {
@@ -181,6 +195,9 @@ void Processor::startBlockForBand (BandState& st, int band, double fs) noexcept
     st.gainRamp.setTargetValue (s.gain);
     st.qRamp.setTargetValue (s.q);
     st.enabledRamp.setTargetValue (s.enabled ? 1.0 : 0.0);
+
+    std::memcpy (st.rawSeen, bits, sizeof (bits));
+    st.rawSettled = s.type == read.type && s.channel == read.channel && s.slope == read.slope;
 }
 
 bool Processor::redesignIfMoved (BandState& st, double lf, double gain, double q, double fs) noexcept
