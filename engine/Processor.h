@@ -128,6 +128,9 @@ protected:
     struct Chunk;
     struct Span;
     struct SpanControls;
+    // True while the band's parameter values are those it last started a block with, and
+    // settled: starting a block for it would change nothing.
+    bool bandUnmoved (const BandState& state, int band) const noexcept;
     void startBlockForBand (BandState& state, int band, double fs) noexcept;
     bool advanceBandControls (BandState& state, int length, bool redesignDue, double fs) noexcept;
     void runBandOverChunk (BandState& state, Chunk& chunk, bool controlsDue, bool redesignDue, double fs) noexcept;
