@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace orvektamlo
 {
@@ -32,6 +33,13 @@ double outputGainFactor (float raw, OutputGainMemo& memo) noexcept
 }
 
 // ln of the frequency taken in single precision, as the ramps have always been fed.
+uint32_t bitsOf (float v) noexcept
+{
+    uint32_t u;
+    std::memcpy (&u, &v, sizeof (u));
+    return u;
+}
+
 double logFrequency (float hz) noexcept { return (double) std::log (hz); }
 
 // The same, once per new target: a logarithm per band and block adds up at small host blocks.
@@ -130,9 +138,26 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
     process (buffer, true);
 }
 
+// Compared value by value in registers: gathered into an array first, the wide loads of the array
+// waited for its narrow stores.
+bool Processor::bandUnmoved (const BandState& st, int band) const noexcept
+{
+    if (! st.rawSettled || st.needsInit)
+        return false;
+    const auto& p = bandParameters[band];
+    const uint32_t moved = (bitsOf (p.enabled->load()) ^ st.rawSeen[0]) | (bitsOf (p.type->load()) ^ st.rawSeen[1])
+                         | (bitsOf (p.channel->load()) ^ st.rawSeen[2]) | (bitsOf (p.hz->load()) ^ st.rawSeen[3])
+                         | (bitsOf (p.gain->load()) ^ st.rawSeen[4]) | (bitsOf (p.q->load()) ^ st.rawSeen[5])
+                         | (bitsOf (p.slope->load()) ^ st.rawSeen[6]);
+    return moved == 0;
+}
+
 void Processor::startBlockForBand (BandState& st, int band, double fs) noexcept
 {
-    auto s = getBandSettings (band);
+    const auto raw = readRawBand (band);
+
+    auto s = sanitisedBand (raw, band);
+    const auto read = s;
 
     if (st.needsInit)
     {
@@ -181,6 +206,10 @@ void Processor::startBlockForBand (BandState& st, int band, double fs) noexcept
     st.gainRamp.setTargetValue (s.gain);
     st.qRamp.setTargetValue (s.q);
     st.enabledRamp.setTargetValue (s.enabled ? 1.0 : 0.0);
+
+    for (int i = 0; i < numRawBandValues; ++i)
+        st.rawSeen[i] = bitsOf (raw.values[i]);
+    st.rawSettled = s.type == read.type && s.channel == read.channel && s.slope == read.slope;
 }
 
 bool Processor::redesignIfMoved (BandState& st, double lf, double gain, double q, double fs) noexcept
@@ -674,7 +703,8 @@ void Processor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexce
     const SimdPath path = activeSimdPath();
 
     for (int b = 0; b < numBands; ++b)
-        startBlockForBand (bandStates[b], b, fs);
+        if (! bandUnmoved (bandStates[b], b))
+            startBlockForBand (bandStates[b], b, fs);
 
     outputGainRamp.setTargetValue (outputGainFactor (outputRaw->load(), outputGainMemo));
     wetRamp.setTargetValue (bypassed || bypassRaw->load() > 0.5f ? 0.0 : 1.0);

@@ -3,8 +3,12 @@
 #include "BandFilter.h"
 #include "LinearRamp.h"
 
+#include <cstdint>
+
 namespace orvektamlo
 {
+
+inline constexpr int numRawBandValues = 7;
 
 // The audio path's engine for one band: the filter in use, the one fading out after a
 // type, channel or slope change, and the ramps that glide its settings.
@@ -29,6 +33,12 @@ struct BandState
     float loggedHz = 0.0f;
     double loggedLogFrequency = 0.0;
     bool loggedValid = false;
+    // The parameter values as last read, bit for bit. While they are settled (lastSeen and the
+    // ramps' targets hold exactly what they give), the same values again leave the block start
+    // nothing to do; a crossfade that held back a type, channel or slope change leaves them
+    // unsettled until it has ended and the change gone through.
+    uint32_t rawSeen[numRawBandValues] {};
+    bool rawSettled = false;
 };
 
 } // namespace orvektamlo

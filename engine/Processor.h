@@ -114,12 +114,23 @@ protected:
         std::atomic<float>* slope = nullptr;
     };
 
+    // One band's parameter values as stored: enabled, type, channel, hz, gain, q, slope.
+    struct RawBandValues
+    {
+        float values[numRawBandValues];
+    };
+    RawBandValues readRawBand (int band) const noexcept;
+    static BandSettings sanitisedBand (const RawBandValues& raw, int band) noexcept;
+
     void setBandVisible (int band, bool visible);
     void restoreParameters (const juce::ValueTree& state);
 
     struct Chunk;
     struct Span;
     struct SpanControls;
+    // True while the band's parameter values are those it last started a block with, and
+    // settled: starting a block for it would change nothing.
+    bool bandUnmoved (const BandState& state, int band) const noexcept;
     void startBlockForBand (BandState& state, int band, double fs) noexcept;
     bool advanceBandControls (BandState& state, int length, bool redesignDue, double fs) noexcept;
     void runBandOverChunk (BandState& state, Chunk& chunk, bool controlsDue, bool redesignDue, double fs) noexcept;
@@ -169,18 +180,30 @@ inline int32_t sanitisedChoice (float v, int maxIndex) noexcept
 
 // Inline: the block routine reads every band at the start of each block, and a call returning
 // the settings through memory made it wait for the stores (small host blocks felt it).
-inline BandSettings Processor::getBandSettings (int band) const noexcept
+inline Processor::RawBandValues Processor::readRawBand (int band) const noexcept
 {
     const auto& p = bandParameters[band];
+    return { { p.enabled->load(), p.type->load(), p.channel->load(), p.hz->load(),
+               p.gain->load(), p.q->load(), p.slope->load() } };
+}
+
+inline BandSettings Processor::sanitisedBand (const RawBandValues& raw, int band) noexcept
+{
+    const float* v = raw.values;
     BandSettings s;
-    s.enabled = p.enabled->load() > 0.5f;
-    s.type = detail::sanitisedChoice (p.type->load(), 4);
-    s.channel = detail::sanitisedChoice (p.channel->load(), 2);
-    s.hz = detail::sanitised (p.hz->load(), 20.0f, 20000.0f, bandDefaultFrequencies[band]);
-    s.gain = detail::sanitised (p.gain->load(), -18.0f, 18.0f, 0.0f);
-    s.q = detail::sanitised (p.q->load(), 0.1f, 12.0f, defaultQ);
-    s.slope = detail::sanitisedChoice (p.slope->load(), 4);
+    s.enabled = v[0] > 0.5f;
+    s.type = detail::sanitisedChoice (v[1], 4);
+    s.channel = detail::sanitisedChoice (v[2], 2);
+    s.hz = detail::sanitised (v[3], 20.0f, 20000.0f, bandDefaultFrequencies[band]);
+    s.gain = detail::sanitised (v[4], -18.0f, 18.0f, 0.0f);
+    s.q = detail::sanitised (v[5], 0.1f, 12.0f, defaultQ);
+    s.slope = detail::sanitisedChoice (v[6], 4);
     return s;
+}
+
+inline BandSettings Processor::getBandSettings (int band) const noexcept
+{
+    return sanitisedBand (readRawBand (band), band);
 }
 
 } // namespace orvektamlo

@@ -63,6 +63,30 @@ TEST (Ramps, FrequencyGlidesInTheLogDomain)
     EXPECT_FLOAT_EQ (p.bandStates[0].lastDesigned.hz, 400.0f);
 }
 
+// A reset jumps every ramp to its target, also when no parameter has moved since the last block
+// (the block start skips bands whose parameters are unchanged).
+TEST (Ramps, ResetMidGlideJumpsToTheTargets)
+{
+    InspectableProcessor p;
+    setBandParams (p, 0, bell, 100.0f, 6.0f, 1.0f);
+    p.prepareToPlay (48000.0, 64);
+    render (p, 2, 64, 64, dc (0.0f));
+
+    setParam (p, bandId (0, "hz"), 400.0f);
+    setParam (p, bandId (0, "gain"), -6.0f);
+    render (p, 2, 128, 64, dc (0.0f));
+    auto& st = p.bandStates[0];
+    ASSERT_TRUE (st.logFrequencyRamp.isSmoothing());
+
+    p.reset();
+    render (p, 2, 64, 64, dc (0.0f));
+    EXPECT_FALSE (st.logFrequencyRamp.isSmoothing());
+    EXPECT_FALSE (st.gainRamp.isSmoothing());
+    EXPECT_EQ (st.logFrequencyRamp.getCurrentValue(), (double) std::log (400.0f));
+    EXPECT_EQ (st.gainRamp.getCurrentValue(), -6.0);
+    EXPECT_FLOAT_EQ (st.lastDesigned.hz, 400.0f);
+}
+
 TEST (Ramps, RedesignsHappenEvery16SamplesAcrossBlocks)
 {
     InspectableProcessor p;
