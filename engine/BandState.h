@@ -4,11 +4,21 @@
 #include "LinearRamp.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace orvektamlo
 {
 
 inline constexpr int numRawBandValues = 7;
+
+// A parameter value's bits: "unchanged" means bit for bit (a NaN that stays is unchanged, -0 is
+// not +0).
+inline uint32_t bitsOf (float v) noexcept
+{
+    uint32_t u;
+    std::memcpy (&u, &v, sizeof (u));
+    return u;
+}
 
 // The audio path's engine for one band: the filter in use, the one fading out after a
 // type, channel or slope change, and the ramps that glide its settings.

@@ -1,6 +1,7 @@
 target_sources(VeskaroEqTamlo PRIVATE
     engine/AudioPath.cpp
     engine/BandFilter.cpp
+    engine/PlaybackSetup.cpp
     engine/PluginEntry.cpp
     engine/Processor.cpp
     engine/EditActions.cpp
