@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "SpanParts.h"
 #include "SimdPath.h"
 #include "SpanRows.h"
 
@@ -176,31 +177,6 @@ void Processor::startBlockForBand (BandState& st, int band, double fs) noexcept
     st.rawSettled = s.type == read.type && s.channel == read.channel && s.slope == read.slope;
 }
 
-bool Processor::redesignIfMoved (BandState& st, double lf, double gain, double q, double fs) noexcept
-{
-    float hz = st.cachedFrequency;
-    if (st.needsRedesign || lf != st.lastLogFrequency)
-    {
-        hz = (float) std::exp (lf);
-        st.cachedFrequency = hz;
-        st.lastLogFrequency = lf;
-    }
-
-    const float g = (float) gain, qf = (float) q;
-    if (st.needsRedesign || hz != st.lastDesigned.hz || g != st.lastDesigned.gain || qf != st.lastDesigned.q)
-    {
-        auto s = st.lastSeen;
-        s.hz = hz;
-        s.gain = g;
-        s.q = qf;
-        st.current.design (s, fs, st.amplitude, st.shapes);
-        st.lastDesigned = s;
-        st.needsRedesign = false;
-        return true;
-    }
-    return false;
-}
-
 double Processor::gainMatchFactor (double L, double R, double xL, double xR, bool mono, bool on) noexcept
 {
     if (! on && gainMatchGain == 1.0)
@@ -246,52 +222,6 @@ struct Processor::Chunk
     double yL[capacity], yR[capacity], onShare[capacity], fade[capacity];
     int length = 0;
     bool mono = false;
-};
-
-// Up to spanCapacity samples of one block, cut into chunks that end where a redesign check falls.
-struct Processor::Span
-{
-    int length = 0;
-    int firstChunkLength = 0;
-    bool firstChunkRedesigns = false;
-    bool mono = false;
-    SimdPath rows = SimdPath::sse2; // the rows take two, four or eight samples at a time
-
-    template <typename Fn>
-    void forEachChunk (Fn&& fn) const
-    {
-        for (int start = 0, c = 0; start < length; ++c)
-        {
-            const int len = c == 0 ? firstChunkLength : std::min (redesignInterval, length - start);
-            fn (c, start, len, c > 0 || firstChunkRedesigns);
-            start += len;
-        }
-    }
-};
-
-// Whether a band's ramps and redesign check must run for a chunk. At rest the ramps stay put, and
-// after one redesign check the further checks of the span would see the same values and find
-// nothing to do, so a band at rest runs its controls once per span.
-struct Processor::SpanControls
-{
-    bool atRest = false;
-    bool checked = false;
-
-    SpanControls() = default;
-    explicit SpanControls (const BandState& st) noexcept
-        : atRest (! st.logFrequencyRamp.isSmoothing() && ! st.gainRamp.isSmoothing() && ! st.qRamp.isSmoothing())
-    {
-    }
-
-    bool due (bool redesignDue) noexcept
-    {
-        if (! atRest)
-            return true;
-        if (checked || ! redesignDue)
-            return false;
-        checked = true;
-        return true;
-    }
 };
 
 namespace
@@ -403,150 +333,6 @@ void Processor::runBandOverSpan (BandState& st, const Span& span, double fs) noe
         c.length = len;
         runBandOverChunk (st, c, controls.due (redesignDue), redesignDue, fs);
     });
-}
-
-// A band whose whole output goes on to the next band: switched fully on, no crossfade, no
-// first-order section, and filtering each channel on its own (Stereo routing; in a mono block
-// Mid routing too, which there filters the one channel the same way). Its share of 1 makes the
-// mix (1 - on) x + on y give y exactly (y is -0 only when 0 x is -0 too), so a run of such bands
-// is one cascade of sections.
-bool Processor::joinsWavefront (const BandState& st, bool mono) noexcept
-{
-    const bool perChannel = st.current.channel == stereo || (mono && st.current.channel == mid);
-    return perChannel && ! st.current.hasOnePole && ! st.crossfadeRamp.isSmoothing() && ! st.enabledRamp.isSmoothing()
-        && st.enabledRamp.getTargetValue() == 1.0;
-}
-
-namespace
-{
-wavefront::Coefficients coefficientsOf (const SvfSection& s) noexcept
-{
-    return { s.a1, s.a2, s.a3, s.m0, s.m1, s.m2 };
-}
-
-// Sections per job, as measured on the heavy set: SSE2 (sixteen registers) did best with twelve
-// sections as two jobs of six, AVX2 and AVX-512 with all of them in one job.
-int jobSectionLimit (SimdPath path) noexcept
-{
-    return path == SimdPath::sse2 ? BlockWorkspace::minJobSections : wavefront::maxSections;
-}
-
-void runJob (SimdPath path, const wavefront::Job& job) noexcept
-{
-    switch (path)
-    {
-        case SimdPath::avx512: wavefront::runAvx512 (job); break;
-        case SimdPath::avx2: wavefront::runAvx2 (job); break;
-        case SimdPath::sse2:
-        default: wavefront::runSse2 (job); break;
-    }
-}
-} // namespace
-
-// Bands first to last - 1 over the span as one wavefront cascade (split into jobs of at most
-// jobSectionLimit sections, each one a wavefront over the span in turn). The bands' ramps and
-// redesigns run first, chunk by chunk; each redesign becomes a coefficient change that reaches
-// section k of a job k steps after the chunk's first sample enters it.
-void Processor::runWavefrontOverSpan (int first, int last, const Span& span, double fs, SimdPath path) noexcept
-{
-    int firstSection[numBands + 1] {};
-    int total = 0;
-    for (int b = first; b < last; ++b)
-    {
-        firstSection[b] = total;
-        total += bandStates[b].current.numSections;
-    }
-
-    const int limit = jobSectionLimit (path);
-    const int numJobs = (total + limit - 1) / limit;
-    jassert (numJobs <= BlockWorkspace::maxJobs);
-    const int perJob = (total + numJobs - 1) / numJobs;
-    constexpr int eventsPerSection = BlockWorkspace::maxChunks - 1;
-
-    auto& ws = workspace;
-    for (int j = 0; j < numJobs; ++j)
-    {
-        auto& job = ws.jobs[j];
-        job.numSections = std::min (perJob, total - j * perJob);
-        job.events = ws.events + j * perJob * eventsPerSection;
-        job.numEvents = 0;
-        // A mono block runs its channel in both lanes: the right lane repeats the left one's
-        // arithmetic on the same values, so both store the same bits in the same places.
-        job.inL = job.outL = ws.wetL;
-        job.inR = job.outR = span.mono ? ws.wetL : ws.wetR;
-        job.n = span.length;
-    }
-
-    SpanControls controls[numBands];
-    int moving = 0;
-    for (int b = first; b < last; ++b)
-    {
-        controls[b] = SpanControls (bandStates[b]);
-        moving += controls[b].atRest ? 0 : 1;
-    }
-
-    for (int c = 0, start = 0; start < span.length; ++c)
-    {
-        const int len = c == 0 ? span.firstChunkLength : std::min (redesignInterval, span.length - start);
-        const bool redesignDue = c > 0 || span.firstChunkRedesigns;
-
-        // In phases across the bands: every band's ramps, then every band's redesign, then the
-        // events. A redesign is a chain of dependent steps (exp, tan, divisions) and the bands'
-        // chains are independent: side by side they overlap instead of queueing.
-        int dueBand[numBands];
-        BandState* dueState[numBands];
-        int numDue = 0;
-        for (int b = first; b < last; ++b)
-            if (controls[b].due (redesignDue))
-            {
-                dueBand[numDue] = b;
-                dueState[numDue++] = &bandStates[b];
-            }
-
-        ChunkControls values[numBands];
-        stepControls (dueState, numDue, len, values);
-        bool redesigned[numBands] {};
-        if (redesignDue)
-            for (int d = 0; d < numDue; ++d)
-                redesigned[dueBand[d]] = redesignIfMoved (*dueState[d], values[d].lf, values[d].gain, values[d].q, fs);
-
-        for (int b = first; b < last; ++b)
-        {
-            if (c > 0 && ! redesigned[b])
-                continue;
-            auto& st = bandStates[b];
-            // Section k of the run: section k % perJob of job k / perJob, counted along.
-            int j = firstSection[b] / perJob, local = firstSection[b] - j * perJob;
-            for (int i = 0; i < st.current.numSections; ++i)
-            {
-                auto& job = ws.jobs[j];
-                const auto coefficients = coefficientsOf (st.current.sections[i]);
-                if (c == 0)
-                {
-                    job.left[local] = &st.current.state[0][i].ic1;
-                    job.right[local] = &st.current.state[span.mono ? 0 : 1][i].ic1;
-                    job.initial[local] = coefficients;
-                }
-                else
-                {
-                    ws.events[j * perJob * eventsPerSection + job.numEvents++] = { start + local, local, coefficients };
-                }
-                if (++local == perJob)
-                {
-                    local = 0;
-                    ++j;
-                }
-            }
-        }
-
-        start += len;
-        // With every band at rest and each checked once, the rest of the span holds nothing to do.
-        if (moving == 0 && redesignDue)
-            break;
-    }
-
-    for (int j = 0; j < numJobs; ++j)
-        runJob (path, ws.jobs[j]);
 }
 
 void Processor::readSpanInput (const float* left, const float* right, const Span& span) noexcept

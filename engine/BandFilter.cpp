@@ -167,16 +167,9 @@ void BandFilter::design (const BandSettings& s, double fs, AmplitudeMemo& memo, 
     numSections = cut ? sectionCountForSlope (slope) : 1;
     hasOnePole = cut && slope == slope18;
 
-    const double fmax = std::min (0.475 * fs, 30000.0);
-    const double f = std::isfinite (s.hz) ? (double) s.hz : 10.0;
-    const double fc = f > fmax ? fmax : std::max (f, 10.0);
-    const double g = std::tan (pi * fc / fs);
-
     if (hasOnePole)
-    {
-        onePoleCoefficient = g / (1.0 + g);
         onePoleHighpass = s.type == lowCut;
-    }
+    const double g = std::tan (tangentArgument (s.hz, fs));
 
     // The cuts ignore the gain, so they skip the power.
     const double A = cut ? 1.0 : memo.of (s.gain);
@@ -193,10 +186,17 @@ void BandFilter::design (const BandSettings& s, double fs, AmplitudeMemo& memo, 
     }
 
     for (int i = 0; i < numSections; ++i)
-    {
         sections[i] = shapes.sections[i];
-        tuneSection (sections[i], s.type, g, A);
-    }
+    retune (g, s.type, A);
+}
+
+void BandFilter::retune (double g, int type, double A) noexcept
+{
+    if (hasOnePole)
+        onePoleCoefficient = g / (1.0 + g);
+
+    for (int i = 0; i < numSections; ++i)
+        tuneSection (sections[i], type, g, A);
 }
 
 namespace

@@ -2,6 +2,8 @@
 
 #include "BandModel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 
 namespace orvektamlo
@@ -70,6 +72,20 @@ struct BandFilter
         bool holds (int type, int slope, float q, double A) const noexcept;
     };
     void design (const BandSettings& settings, double sampleRate, AmplitudeMemo& memo, ShapeMemo& shapes) noexcept;
+
+    // design() around its one tangent, g = tan (tangentArgument (hz, fs)): retune sets what g
+    // moves (the one-pole and the sections' g and a coefficients) and keeps the sections' shape,
+    // so after a design of the same type, slope, Q and gain it gives design's bits for a new hz.
+    // Apart, the tangents of several bands can run side by side.
+    static double tangentArgument (float hz, double sampleRate) noexcept
+    {
+        const double fmax = std::min (0.475 * sampleRate, 30000.0);
+        const double f = std::isfinite (hz) ? (double) hz : 10.0;
+        const double fc = f > fmax ? fmax : std::max (f, 10.0);
+        return 3.14159265358979323846 * fc / sampleRate;
+    }
+    // A is used by the shelves only.
+    void retune (double g, int type, double A) noexcept;
 
     // Runs one sample of channel 0 or 1 through the sections, advancing that channel's integrators.
     double processSample (double x, int ch) noexcept;

@@ -37,6 +37,8 @@ struct BandState
     float cachedFrequency = 1000.0f;
     bool needsInit = true;
     bool needsRedesign = true;
+    // The sample rate of the last redesign (a retune needs the same).
+    double designedRate = 0.0;
     BandFilter::AmplitudeMemo amplitude;
     BandFilter::ShapeMemo shapes;
     // ln of the last target frequency, kept while the target stays.

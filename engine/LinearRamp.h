@@ -116,6 +116,8 @@ public:
     }
 
 private:
+    friend class ControlRamps;
+
     double current = 0.0, target = 0.0, step = 0.0;
     int countdown = 0, stepsToTarget = 0;
 };

@@ -8,7 +8,8 @@ target_sources(VeskaroEqTamlo PRIVATE
     engine/FactoryPresets.cpp
     engine/PresetFile.cpp
     engine/HostState.cpp
-    engine/SpanRows.cpp)
+    engine/SpanRows.cpp
+    engine/WavefrontSpan.cpp)
 
 # The wavefront kernels, one file per instruction set, chosen at run time. None may contract
 # into FMA (every path must round alike). MinGW's GCC does not align the Win64 stack for 32- and

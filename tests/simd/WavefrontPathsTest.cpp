@@ -157,6 +157,32 @@ const std::vector<Scenario>& scenarios()
               setParam (p, Processor::bandParameterId (1, "hz"), block % 2 == 0 ? 12000.0f : 9000.0f);
               setParam (p, Processor::bandParameterId (2, "q"), block % 3 == 0 ? 3.0f : 1.0f);
           } },
+        { "shelves and 18 dB/oct cuts gliding, glides of some bands landing mid-chunk while others move", 2, 48000.0,
+          { 700, 37, 512, 5, 1000, 64 }, 36,
+          [] (Processor& p) {
+              heavy (p);
+              setBandParams (p, 0, lowCut, 60.0f, 0.0f, 0.9f, slope18, stereo);
+              setBandParams (p, 1, lowShelf, 150.0f, 5.0f, 0.8f, 0, stereo);
+              setBandParams (p, 4, highShelf, 6000.0f, -4.0f, 1.2f, 0, stereo);
+              setBandParams (p, 5, highCut, 14000.0f, 0.0f, 0.7f, slope18, stereo);
+          },
+          [] (Processor& p, int block) {
+              auto id = [] (int b, const char* w) { return Processor::bandParameterId (b, w); };
+              const float up = block % 2 == 0 ? 1.25f : 0.8f;
+              if (block % 3 == 0)
+              {
+                  setParam (p, id (0, "hz"), 60.0f * up);
+                  setParam (p, id (4, "hz"), 6000.0f * up);
+              }
+              if (block % 4 == 1)
+              {
+                  setParam (p, id (1, "hz"), 150.0f * up);
+                  setParam (p, id (5, "hz"), 14000.0f * up);
+              }
+              setParam (p, id (3, "hz"), 2500.0f * up);
+              if (block % 5 == 2)
+                  setParam (p, id (2, "gain"), (float) (block % 7) - 3.0f);
+          } },
         { "one bell, the other bands off (the light set)", 2, 96000.0, { 512, 64 }, 20,
           [] (Processor& p) { setBandParams (p, 2, bell, 1000.0f, 6.0f, 1.0f, 0, stereo); } },
         { "hostile input: zeros of both signs, denormals, non-finite and huge samples", 2, 48000.0, { 64, 511 }, 30, heavy,
