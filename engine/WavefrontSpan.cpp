@@ -21,7 +21,14 @@ namespace
 // so side by side they overlap instead of queueing. A band whose only move since a design is its
 // frequency (same type, slope, channel, gain and Q bits, same rate) keeps its sections' shape and
 // takes design's frequency part alone: the same operations on the same values.
-void redesignTogether (BandState* const* bands, const double* const* values, int count, double fs, bool* redesigned) noexcept
+enum class Redesign
+{
+    none,
+    retuned, // the frequency's part only: the output mix (m0 to m2) stays
+    designed
+};
+
+void redesignTogether (BandState* const* bands, const double* const* values, int count, double fs, Redesign* redesigned) noexcept
 {
     double arguments[numBands];
     BandState* retuning[numBands];
@@ -40,8 +47,8 @@ void redesignTogether (BandState* const* bands, const double* const* values, int
 
         const float g = (float) values[d][1], qf = (float) values[d][2];
         auto& last = st.lastDesigned;
-        redesigned[d] = st.needsRedesign || hz != last.hz || g != last.gain || qf != last.q;
-        if (! redesigned[d])
+        redesigned[d] = Redesign::none;
+        if (! (st.needsRedesign || hz != last.hz || g != last.gain || qf != last.q))
             continue;
 
         auto s = st.lastSeen;
@@ -55,8 +62,10 @@ void redesignTogether (BandState* const* bands, const double* const* values, int
         {
             arguments[numRetuning] = BandFilter::tangentArgument (hz, fs);
             retuning[numRetuning++] = &st;
+            redesigned[d] = Redesign::retuned;
             continue;
         }
+        redesigned[d] = Redesign::designed;
         st.current.design (s, fs, st.amplitude, st.shapes);
         st.needsRedesign = false;
         st.designedRate = fs;
@@ -81,9 +90,9 @@ bool Processor::redesignIfMoved (BandState& st, double lf, double gain, double q
     BandState* band = &st;
     const double v[3] { lf, gain, q };
     const double* values = v;
-    bool redesigned = false;
+    Redesign redesigned;
     redesignTogether (&band, &values, 1, fs, &redesigned);
-    return redesigned;
+    return redesigned != Redesign::none;
 }
 
 // A band whose whole output goes on to the next band: switched fully on, no crossfade, no
@@ -194,7 +203,7 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
 
         // Every band's ramps, then the redesigns side by side, then the events.
         ramps.step (len, values);
-        bool redesigned[numBands] {};
+        Redesign redesigned[numBands] {};
         if (redesignDue)
         {
             int dueBand[numBands];
@@ -211,7 +220,7 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
             for (int r = 0; r < resting; ++r)
                 addDue (restingBand[r]);
             resting = 0;
-            bool done[numBands];
+            Redesign done[numBands];
             redesignTogether (dueState, dueValues, numDue, fs, done);
             for (int d = 0; d < numDue; ++d)
                 redesigned[dueBand[d]] = done[d];
@@ -230,7 +239,7 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
                     job.initial[localOf[k]] = coefficientsOf (f.sections[i]);
                 }
             }
-            else if (redesigned[b])
+            else if (redesigned[b] != Redesign::none)
             {
                 for (int i = 0, k = firstSection[b]; i < f.numSections; ++i, ++k)
                 {
@@ -238,6 +247,7 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
                     e.step = start + localOf[k];
                     e.section = localOf[k];
                     e.c = coefficientsOf (f.sections[i]);
+                    e.mixKept = redesigned[b] == Redesign::retuned;
                 }
             }
         }
