@@ -51,20 +51,24 @@ void redesignTogether (BandState* const* bands, const double* const* values, int
         if (! (st.needsRedesign || hz != last.hz || g != last.gain || qf != last.q))
             continue;
 
-        auto s = st.lastSeen;
-        s.hz = hz;
-        s.gain = g;
-        s.q = qf;
-        const bool sameShape = ! st.needsRedesign && fs == st.designedRate && s.type == last.type && s.slope == last.slope
-                            && s.channel == last.channel && bitsOf (g) == bitsOf (last.gain) && bitsOf (qf) == bitsOf (last.q);
-        last = s;
-        if (sameShape)
+        const auto& seen = st.lastSeen;
+        if (! st.needsRedesign && fs == st.designedRate && seen.type == last.type && seen.slope == last.slope
+            && seen.channel == last.channel && bitsOf (g) == bitsOf (last.gain) && bitsOf (qf) == bitsOf (last.q))
         {
+            // What a design would note: all but these two are as they were.
+            last.enabled = seen.enabled;
+            last.hz = hz;
             arguments[numRetuning] = BandFilter::tangentArgument (hz, fs);
             retuning[numRetuning++] = &st;
             redesigned[d] = Redesign::retuned;
             continue;
         }
+
+        auto s = seen;
+        s.hz = hz;
+        s.gain = g;
+        s.q = qf;
+        last = s;
         redesigned[d] = Redesign::designed;
         st.current.design (s, fs, st.amplitude, st.shapes);
         st.needsRedesign = false;
