@@ -22,6 +22,7 @@ public:
     void begin (BandState* const* bands, int count, double* values) noexcept
     {
         numMoving = 0;
+        inRamps = false;
         for (int b = 0; b < count; ++b)
         {
             LinearRamp* bandRamps[3] { &bands[b]->logFrequencyRamp, &bands[b]->gainRamp, &bands[b]->qRamp };
@@ -33,7 +34,8 @@ public:
                 numMoving += bandRamps[k]->countdown > 0 ? 1 : 0;
             }
         }
-        gather();
+        if (numMoving > 0)
+            gather();
     }
 
     void step (int len, double* values) noexcept
@@ -109,8 +111,8 @@ private:
             leastCountdown = std::min (leastCountdown, countdowns[i]);
         }
         // The rows' unused lanes add zeros.
-        std::fill (current + numMoving, current + numMoving + width, 0.0);
-        std::fill (steps + numMoving, steps + numMoving + width, 0.0);
+        for (int i = numMoving; i < numMoving + width; ++i)
+            current[i] = steps[i] = 0.0;
         inRamps = false;
     }
 

@@ -34,8 +34,6 @@ struct Event
     int step;
     int section;
     Coefficients c;
-    // m0 to m2 are those the section has already (a glide in frequency): only a1 to a3 change.
-    bool mixKept = false;
 };
 
 struct Job

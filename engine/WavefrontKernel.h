@@ -94,22 +94,16 @@ struct Cascade
     }
 
     // The register is picked by comparison, not by index, so the coefficients can stay in
-    // registers instead of an array in memory. A glide in frequency leaves the output mix.
+    // registers instead of an array in memory.
     void apply (const Event& e) noexcept
     {
         const int p = e.section / G;
         const double values[6] { e.c.a1, e.c.a2, e.c.a3, e.c.m0, e.c.m1, e.c.m2 };
-        const bool mix = ! e.mixKept;
 #pragma GCC unroll 16
         for (int g = 0; g < G; ++g)
             if (g == e.section % G)
-            {
-                for (int i = 0; i < 3; ++i)
+                for (int i = 0; i < 6; ++i)
                     coef[g][i] = Ops::setSection (coef[g][i], p, values[i]);
-                if (mix)
-                    for (int i = 3; i < 6; ++i)
-                        coef[g][i] = Ops::setSection (coef[g][i], p, values[i]);
-            }
     }
 
     // A section's arithmetic before the guards: the new integrators and the output.

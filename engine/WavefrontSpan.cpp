@@ -21,14 +21,7 @@ namespace
 // so side by side they overlap instead of queueing. A band whose only move since a design is its
 // frequency (same type, slope, channel, gain and Q bits, same rate) keeps its sections' shape and
 // takes design's frequency part alone: the same operations on the same values.
-enum class Redesign
-{
-    none,
-    retuned, // the frequency's part only: the output mix (m0 to m2) stays
-    designed
-};
-
-void redesignTogether (BandState* const* bands, const double* const* values, int count, double fs, Redesign* redesigned) noexcept
+void redesignTogether (BandState* const* bands, const double* const* values, int count, double fs, bool* redesigned) noexcept
 {
     double arguments[numBands];
     BandState* retuning[numBands];
@@ -47,8 +40,8 @@ void redesignTogether (BandState* const* bands, const double* const* values, int
 
         const float g = (float) values[d][1], qf = (float) values[d][2];
         auto& last = st.lastDesigned;
-        redesigned[d] = Redesign::none;
-        if (! (st.needsRedesign || hz != last.hz || g != last.gain || qf != last.q))
+        redesigned[d] = st.needsRedesign || hz != last.hz || g != last.gain || qf != last.q;
+        if (! redesigned[d])
             continue;
 
         const auto& seen = st.lastSeen;
@@ -60,7 +53,6 @@ void redesignTogether (BandState* const* bands, const double* const* values, int
             last.hz = hz;
             arguments[numRetuning] = BandFilter::tangentArgument (hz, fs);
             retuning[numRetuning++] = &st;
-            redesigned[d] = Redesign::retuned;
             continue;
         }
 
@@ -69,7 +61,6 @@ void redesignTogether (BandState* const* bands, const double* const* values, int
         s.gain = g;
         s.q = qf;
         last = s;
-        redesigned[d] = Redesign::designed;
         st.current.design (s, fs, st.amplitude, st.shapes);
         st.needsRedesign = false;
         st.designedRate = fs;
@@ -94,9 +85,9 @@ bool Processor::redesignIfMoved (BandState& st, double lf, double gain, double q
     BandState* band = &st;
     const double v[3] { lf, gain, q };
     const double* values = v;
-    Redesign redesigned;
+    bool redesigned = false;
     redesignTogether (&band, &values, 1, fs, &redesigned);
-    return redesigned != Redesign::none;
+    return redesigned;
 }
 
 // A band whose whole output goes on to the next band: switched fully on, no crossfade, no
@@ -172,11 +163,17 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
     }
 
     // Section k of the run is section k % perJob of job k / perJob.
+    // Counted along: a division per section costs a 64-sample block more than it saves.
     int jobOf[BlockWorkspace::maxRunSections], localOf[BlockWorkspace::maxRunSections];
-    for (int k = 0; k < total; ++k)
+    for (int k = 0, j = 0, local = 0; k < total; ++k)
     {
-        jobOf[k] = k / perJob;
-        localOf[k] = k - jobOf[k] * perJob;
+        jobOf[k] = j;
+        localOf[k] = local;
+        if (++local == perJob)
+        {
+            local = 0;
+            ++j;
+        }
     }
     wavefront::Event* nextEvent[BlockWorkspace::maxJobs];
     for (int j = 0; j < numJobs; ++j)
@@ -207,7 +204,7 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
 
         // Every band's ramps, then the redesigns side by side, then the events.
         ramps.step (len, values);
-        Redesign redesigned[numBands] {};
+        bool redesigned[numBands] {};
         if (redesignDue)
         {
             int dueBand[numBands];
@@ -224,7 +221,7 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
             for (int r = 0; r < resting; ++r)
                 addDue (restingBand[r]);
             resting = 0;
-            Redesign done[numBands];
+            bool done[numBands];
             redesignTogether (dueState, dueValues, numDue, fs, done);
             for (int d = 0; d < numDue; ++d)
                 redesigned[dueBand[d]] = done[d];
@@ -243,7 +240,7 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
                     job.initial[localOf[k]] = coefficientsOf (f.sections[i]);
                 }
             }
-            else if (redesigned[b] != Redesign::none)
+            else if (redesigned[b])
             {
                 for (int i = 0, k = firstSection[b]; i < f.numSections; ++i, ++k)
                 {
@@ -251,7 +248,6 @@ void Processor::runWavefrontOverSpan (int first, int last, const Span& span, dou
                     e.step = start + localOf[k];
                     e.section = localOf[k];
                     e.c = coefficientsOf (f.sections[i]);
-                    e.mixKept = redesigned[b] == Redesign::retuned;
                 }
             }
         }
