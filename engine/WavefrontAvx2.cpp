@@ -45,6 +45,8 @@ struct Ops
     }
 
     static V choose (M m, V yes, V no) noexcept { return _mm256_blendv_pd (no, yes, m); }
+    // A lane mask stored as doubles (all bits set or clear).
+    static M loadMask (const double* bits) noexcept { return _mm256_loadu_pd (bits); }
 
     template <bool masked>
     static V guard (V n1, V n2, V y, V& s1, V& s2, M active) noexcept
