@@ -240,7 +240,7 @@ struct Cascade
         if constexpr (Ops::inlineEnds)
             partialStep<fixed> (input, lo, hi);
         else
-            partialStepApart (input, planFor (lo, hi), std::make_integer_sequence<int, G> {});
+            partialStepAtRunTime (input, lo, hi);
     }
     template <int lo, int hi>
     [[gnu::always_inline]] void fixedEndStep (V input) noexcept
@@ -261,17 +261,20 @@ struct Cascade
         int count = 0; // registers after the first holding a sample, last to first
         int registers[(std::size_t) G] {};
         bool first = false; // whether the first register holds one
-        double mask[(std::size_t) G][lanes] {}; // all bits set where the lane holds a sample
+        alignas (V) double mask[(std::size_t) G][lanes] {}; // all bits set where the lane holds a sample
     };
     static constexpr EndPlan planFor (int lo, int hi) noexcept
     {
         constexpr double on = __builtin_bit_cast (double, ~0ULL);
         EndPlan plan;
+        // Every lane of every mask written, first register first: built last register first
+        // with only the lanes holding a sample written, reads of a plan that GCC 12 could see
+        // at compile time were folded to 0.
+        for (int g = 0; g < G; ++g)
+            for (int l = 0; l < (int) lanes; ++l)
+                plan.mask[g][l] = g + l / 2 * G >= lo && g + l / 2 * G <= hi ? on : 0.0;
         for (int g = G - 1; g >= 0; --g)
         {
-            for (int p = 0; p < P; ++p)
-                if (g + p * G >= lo && g + p * G <= hi)
-                    plan.mask[g][2 * p] = plan.mask[g][2 * p + 1] = on;
             if (! anyActive (g, lo, hi))
                 continue;
             if (g == 0)
@@ -322,8 +325,12 @@ struct Cascade
             exactGuards (0, plan);
     }
     // Bounds known only at run time: the same steps, picked by the plan.
+    [[gnu::noinline]] void partialStepAtRunTime (V input, int lo, int hi) noexcept
+    {
+        partialStepApart (input, planFor (lo, hi), std::make_integer_sequence<int, G> {});
+    }
     template <int... C>
-    [[gnu::noinline]] void partialStepApart (V input, const EndPlan& plan, std::integer_sequence<int, C...>) noexcept
+    void partialStepApart (V input, const EndPlan& plan, std::integer_sequence<int, C...>) noexcept
     {
         const auto pick = [&] (auto c) {
             if (plan.first)

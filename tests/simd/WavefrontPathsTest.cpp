@@ -442,7 +442,7 @@ TEST_P (EveryPath, GuardsActingMidRunGiveTheBitsOfTheSectionsOneByOne)
     // Runs shorter than the cascade never hold a sample in every section: only partial steps,
     // their bounds known at run time.
     for (const auto& c : trippingCases())
-        for (int sections : { 1, 4, 5, 12, 16 })
+        for (int sections = 1; sections <= wavefront::maxSections; ++sections)
             for (int n : { 400, 3, 11 })
             {
                 SCOPED_TRACE (testing::Message() << c.name << ", " << sections << " sections, " << n << " samples");
