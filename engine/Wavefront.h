@@ -52,9 +52,10 @@ struct Job
     double* outL = nullptr;
     double* outR = nullptr;
     int n = 0;
-    // Always 2. 2 x equals x + x exactly; where the adders carry most of a section (SSE2, AVX2,
+    // Always 2. 2 x equals x + x exactly; where the adders carry most of a section (SSE2,
     // throughput-bound) a multiplication by this factor moves the work to the multipliers,
     // which have room; the compiler keeps the multiplication only when it cannot see the factor.
+    // Each path's Ops::twice picks (AVX2 measured faster with the addition).
     double two = 2.0;
 };
 

@@ -18,7 +18,8 @@ struct Ops
     static V add (V a, V b) noexcept { return _mm256_add_pd (a, b); }
     static V sub (V a, V b) noexcept { return _mm256_sub_pd (a, b); }
     static V mul (V a, V b) noexcept { return _mm256_mul_pd (a, b); }
-    static V twice (V v, V two) noexcept { return _mm256_mul_pd (two, v); }
+    // x + x: with the multiplication by Job::two the heavy set's kernel measured 7 % slower here.
+    static V twice (V v, V) noexcept { return _mm256_add_pd (v, v); }
     static V set1 (double v) noexcept { return _mm256_set1_pd (v); }
     static V zero() noexcept { return _mm256_setzero_pd(); }
     static V loadu (const double* p) noexcept { return _mm256_loadu_pd (p); }
@@ -45,6 +46,8 @@ struct Ops
     }
 
     static V choose (M m, V yes, V no) noexcept { return _mm256_blendv_pd (no, yes, m); }
+    // A lane mask stored as doubles (all bits set or clear).
+    static M loadMask (const double* bits) noexcept { return _mm256_loadu_pd (bits); }
 
     template <bool masked>
     static V guard (V n1, V n2, V y, V& s1, V& s2, M active) noexcept

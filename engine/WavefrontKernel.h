@@ -235,17 +235,110 @@ struct Cascade
     // put, but the larger function can cost the full steps' register allocation more than
     // that saves (measured per path).
     template <bool fixed>
-    [[gnu::noinline]] void partialStepApart (V input, int lo, int hi) noexcept
-    {
-        partialStep<fixed> (input, lo, hi);
-    }
-    template <bool fixed>
     [[gnu::always_inline]] void endStep (V input, int lo, int hi) noexcept
     {
         if constexpr (Ops::inlineEnds)
             partialStep<fixed> (input, lo, hi);
         else
-            partialStepApart<fixed> (input, lo, hi);
+            partialStepAtRunTime (input, lo, hi);
+    }
+    template <int lo, int hi>
+    [[gnu::always_inline]] void fixedEndStep (V input) noexcept
+    {
+        if constexpr (Ops::inlineEnds)
+            partialStep<true> (input, lo, hi);
+        else
+            partialStepApart<endPlan<lo, hi>.count, endPlan<lo, hi>.first> (input, endPlan<lo, hi>);
+    }
+
+    // Called, a step at either end runs over the registers that hold a sample, with the state
+    // in memory, where the caller keeps it across the call anyway. Which registers and lanes
+    // comes from a plan, a table per bound pair when the bounds are known at compile time; the
+    // number of registers is a template argument, so no branch depends on it (unrolled per
+    // bound pair instead, the code of the ends outgrew the caches).
+    struct EndPlan
+    {
+        int count = 0; // registers after the first holding a sample, last to first
+        int registers[(std::size_t) G] {};
+        bool first = false; // whether the first register holds one
+        alignas (V) double mask[(std::size_t) G][lanes] {}; // all bits set where the lane holds a sample
+    };
+    static constexpr EndPlan planFor (int lo, int hi) noexcept
+    {
+        constexpr double on = __builtin_bit_cast (double, ~0ULL);
+        EndPlan plan;
+        // Every lane of every mask written, first register first: built last register first
+        // with only the lanes holding a sample written, reads of a plan that GCC 12 could see
+        // at compile time were folded to 0.
+        for (int g = 0; g < G; ++g)
+            for (int l = 0; l < (int) lanes; ++l)
+                plan.mask[g][l] = g + l / 2 * G >= lo && g + l / 2 * G <= hi ? on : 0.0;
+        for (int g = G - 1; g >= 0; --g)
+        {
+            if (! anyActive (g, lo, hi))
+                continue;
+            if (g == 0)
+                plan.first = true;
+            else
+                plan.registers[plan.count++] = g;
+        }
+        return plan;
+    }
+    template <int lo, int hi>
+    static constexpr EndPlan endPlan = planFor (lo, hi);
+
+    // Lanes without a sample take their integrators back before they are stored, so the exact
+    // guards, when needed, find the old values in place.
+    [[gnu::always_inline]] void partialRegister (V x, int g, const EndPlan& plan, typename Ops::Check& check) noexcept
+    {
+        const M active = Ops::loadMask (plan.mask[g]);
+        V n1, n2;
+        raw (x, ic1[g], ic2[g], coef[g], two, n1, n2, y[g]);
+        ic1[g] = Ops::choose (active, n1, ic1[g]);
+        ic2[g] = Ops::choose (active, n2, ic2[g]);
+        check = Ops::checkAdd (check, ic1[g], ic2[g]);
+    }
+    [[gnu::always_inline]] void exactGuards (int g, const EndPlan& plan) noexcept
+    {
+        y[g] = Ops::template guard<true> (ic1[g], ic2[g], y[g], ic1[g], ic2[g], Ops::loadMask (plan.mask[g]));
+    }
+
+    template <int count, bool first>
+    [[gnu::noinline]] void partialStepApart (V input, const EndPlan& plan) noexcept
+    {
+        auto check = Ops::checkStart();
+        const V lastBefore = y[G - 1];
+#pragma GCC unroll 16
+        for (int i = 0; i < count; ++i)
+        {
+            const int g = plan.registers[i];
+            partialRegister (y[g - 1], g, plan, check);
+        }
+        if constexpr (first)
+            partialRegister (Ops::shift (input, lastBefore), 0, plan, check);
+        if (__builtin_expect (guardsIdle (check), 1))
+            return;
+#pragma GCC unroll 16
+        for (int i = 0; i < count; ++i)
+            exactGuards (plan.registers[i], plan);
+        if constexpr (first)
+            exactGuards (0, plan);
+    }
+    // Bounds known only at run time: the same steps, picked by the plan.
+    [[gnu::noinline]] void partialStepAtRunTime (V input, int lo, int hi) noexcept
+    {
+        partialStepApart (input, planFor (lo, hi), std::make_integer_sequence<int, G> {});
+    }
+    template <int... C>
+    void partialStepApart (V input, const EndPlan& plan, std::integer_sequence<int, C...>) noexcept
+    {
+        const auto pick = [&] (auto c) {
+            if (plan.first)
+                partialStepApart<decltype (c)::value, true> (input, plan);
+            else
+                partialStepApart<decltype (c)::value, false> (input, plan);
+        };
+        ((plan.count == C ? pick (std::integral_constant<int, C> {}) : void()), ...);
     }
 
     // Whether the guards would leave every value of the step as it is (see unguardedStep).
@@ -277,6 +370,17 @@ struct Cascade
             apply (job.events[e++]);
     }
 
+    // The events of a step at either end: with the ends called, out of line too, which keeps
+    // the unrolled ends small; the test for one stays inline.
+    [[gnu::noinline]] void eventsApart (const Job& job, int& e, int t) noexcept { events (job, e, t); }
+    [[gnu::always_inline]] void endEvents (const Job& job, int& e, int t) noexcept
+    {
+        if constexpr (Ops::inlineEnds)
+            events (job, e, t);
+        else if (e < job.numEvents && job.events[e].step == t)
+            eventsApart (job, e, t);
+    }
+
     V inputAt (const Job& job, int t) const noexcept
     {
         return t < job.n ? Ops::samplePair (job.inL[t], job.inR[t]) : Ops::zero();
@@ -301,13 +405,13 @@ struct Cascade
     template <int... T>
     [[gnu::always_inline]] void fill (const Job& job, int& e, std::integer_sequence<int, T...>) noexcept
     {
-        ((events (job, e, T), endStep<true> (inputAt (job, T), 0, T)), ...);
+        ((endEvents (job, e, T), fixedEndStep<0, T> (inputAt (job, T))), ...);
     }
 
     template <int... T>
     [[gnu::always_inline]] void drain (const Job& job, int& e, std::integer_sequence<int, T...>) noexcept
     {
-        ((events (job, e, job.n + T), endStep<true> (Ops::zero(), T + 1, S - 1), emit (job, job.n + T)), ...);
+        ((endEvents (job, e, job.n + T), fixedEndStep<T + 1, S - 1> (Ops::zero()), emit (job, job.n + T)), ...);
     }
 
     void run (const Job& job) noexcept

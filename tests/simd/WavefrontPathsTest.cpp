@@ -465,14 +465,17 @@ TEST_P (EveryPath, GuardsActingMidRunGiveTheBitsOfTheSectionsOneByOne)
     const KernelRun run = GetParam() == SimdPath::avx512 ? wavefront::runAvx512
                           : GetParam() == SimdPath::avx2 ? wavefront::runAvx2
                                                          : wavefront::runSse2;
+    // Runs shorter than the cascade never hold a sample in every section: only partial steps,
+    // their bounds known at run time.
     for (const auto& c : trippingCases())
-        for (int sections : { 1, 4, 5, 12, 16 })
-        {
-            SCOPED_TRACE (testing::Message() << c.name << ", " << sections << " sections");
-            const auto expected = runTrippingOneByOne (c, sections, 400);
-            const auto got = runTrippingKernel (run, c, sections, 400);
-            EXPECT_TRUE (sameBits (got.left, expected.left));
-            EXPECT_TRUE (sameBits (got.right, expected.right));
-            EXPECT_TRUE (sameBits (got.states, expected.states));
-        }
+        for (int sections = 1; sections <= wavefront::maxSections; ++sections)
+            for (int n : { 400, 3, 11 })
+            {
+                SCOPED_TRACE (testing::Message() << c.name << ", " << sections << " sections, " << n << " samples");
+                const auto expected = runTrippingOneByOne (c, sections, n);
+                const auto got = runTrippingKernel (run, c, sections, n);
+                EXPECT_TRUE (sameBits (got.left, expected.left));
+                EXPECT_TRUE (sameBits (got.right, expected.right));
+                EXPECT_TRUE (sameBits (got.states, expected.states));
+            }
 }
