@@ -36,7 +36,36 @@ protected:
         server = new tamlotest::FeedServer();
         serverStarted = server->start (tamlotest::makeTestFolder ("server"))
                         && tamlotest::trustTestCa (server->getCaFile());
+       #if JUCE_WINDOWS
+        if (serverStarted)
+            waitForATrustedConnection();
+       #endif
     }
+
+   #if JUCE_WINDOWS
+    // In a Wine prefix made moments before, while the run's other Wine programs start, every
+    // check of a program has been seen to fail at once with no request reaching the server;
+    // run again, all passed. So before the tests, wait (bounded) until one HTTPS request of
+    // this program gets through, trusting the CA again between tries. It runs in a session of
+    // its own, which no test sees; should it never get through, the tests report what fails.
+    static void waitForATrustedConnection()
+    {
+        server->beginSession();
+        const juce::URL url (server->rootFor ("newer") + "downloads/latest-tamlo.json");
+
+        for (int attempt = 0; attempt < 40; ++attempt)
+        {
+            int status = 0;
+            const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                     .withConnectionTimeoutMs (2000)
+                                     .withStatusCode (&status);
+            if (url.createInputStream (options) != nullptr && status == 200)
+                return;
+            juce::Thread::sleep (250);
+            tamlotest::trustTestCa (server->getCaFile());
+        }
+    }
+   #endif
 
     static void TearDownTestSuite()
     {
