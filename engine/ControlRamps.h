@@ -73,10 +73,10 @@ public:
     }
 
 private:
-    static constexpr int width = 8;
+    static constexpr int width = LinearRamp::chainWidth;
     static constexpr int fullChunk = 16;
 
-    // Eight chains at a time in registers, as in skipTogether; a fixed length unrolls.
+    // The chains side by side as LinearRamp::addChains runs them; a fixed length unrolls.
     template <int fixedLength>
     void advance (int len, double* values) noexcept
     {
@@ -91,9 +91,7 @@ private:
             }
             for (int i = 0; i < width && k + i < numMoving; ++i)
                 values[slots[k + i]] = v[i];
-            for (int j = 1; j < n; ++j)
-                for (int i = 0; i < width; ++i)
-                    v[i] += d[i];
+            LinearRamp::addChains (v, d, n - 1);
             for (int i = 0; i < width; ++i)
                 current[k + i] = v[i];
         }

@@ -81,23 +81,28 @@ public:
             steps[m] = ramp.step;
             moving[m++] = &ramp;
         }
-        // Eight chains at a time in registers (a row in memory would put a store and a load into
-        // every link of the chains).
-        constexpr int width = 8;
-        for (int k = 0; k < m; k += width)
+        for (int k = 0; k < m; k += chainWidth)
         {
-            double v[width], d[width];
-            for (int i = 0; i < width; ++i)
+            double v[chainWidth], d[chainWidth];
+            for (int i = 0; i < chainWidth; ++i)
             {
                 v[i] = k + i < m ? values[k + i] : 0.0;
                 d[i] = k + i < m ? steps[k + i] : 0.0;
             }
-            for (int j = 0; j < n; ++j)
-                for (int i = 0; i < width; ++i)
-                    v[i] += d[i];
-            for (int i = 0; i < width && k + i < m; ++i)
+            addChains (v, d, n);
+            for (int i = 0; i < chainWidth && k + i < m; ++i)
                 moving[k + i]->current = v[i];
         }
+    }
+
+    // Ramps' chains of additions, v[i] += d[i] n times, eight side by side in registers (a row
+    // in memory would put a store and a load into every link of the chains).
+    static constexpr int chainWidth = 8;
+    [[gnu::always_inline]] static void addChains (double (&v)[chainWidth], const double (&d)[chainWidth], int n) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < chainWidth; ++i)
+                v[i] += d[i];
     }
 
     bool isSmoothing() const noexcept { return countdown > 0; }
