@@ -158,10 +158,13 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     analyzerTilt = restoredBool (state, "analyzerTilt", false);
 
     // Copied as saved: the signature tells whether the restored settings still match the preset.
-    // The name is cut to the length a preset file's name is, so no chunk can make it longer.
+    // The name is cut to the length a preset file's name is, and the signature to one that holds
+    // any of ours, so that the state always saves to a chunk this reader takes: the writer
+    // escapes characters into up to ten bytes, and a long text read near the cap would save past it.
     parameters.state.setProperty ("presetName", state.getProperty ("presetName", "Custom").toString()
                                                     .substring (0, maxPresetNameLength), nullptr);
-    parameters.state.setProperty ("presetSignature", state.getProperty ("presetSignature", "").toString(), nullptr);
+    parameters.state.setProperty ("presetSignature", state.getProperty ("presetSignature", "").toString()
+                                                         .substring (0, maxPresetSignatureLength), nullptr);
 
     // Without this flush the parameter tree's timer would later record the restored values as
     // an undoable change, and undo would take the session back to the values before restoring.

@@ -23,5 +23,8 @@ std::unique_ptr<juce::XmlElement> readPresetFileXml (const juce::File& file);
 
 inline constexpr juce::int64 maxPresetFileBytes = 65536;
 inline constexpr int maxPresetNameLength = 80;
+// A preset signature (six bands' settings and the output gain, see computePresetSignature) is
+// a few hundred characters at most; a host chunk's is cut to this.
+inline constexpr int maxPresetSignatureLength = 1024;
 
 } // namespace orvektamlo

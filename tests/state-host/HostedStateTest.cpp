@@ -211,3 +211,29 @@ TEST_F (HostedStateRoundTrip, ChunkPresetNameIsCutAsAPresetFileNameIs)
     ASSERT_NE (restored, nullptr);
     EXPECT_EQ (restored->getStringAttribute ("presetName"), longName.substring (0, 80));
 }
+
+// The signature is cut too. Saved, each character the writer escapes takes up to ten bytes
+// (U+FEFF, three, becomes "&#65279;"), so a chunk near the cap once saved to one past it, and
+// the session's next load refused the instance's state whole.
+TEST_F (HostedStateRoundTrip, AStateRestoredFromAChunkNearTheCapRestoresAgain)
+{
+    const auto hostChunk = savedWithParameterMoved (*plugin);
+    const std::string param = "<PARAM id=\"output\" value=\"7\"/>";
+    const auto inner = wrapped (stateRoot + " presetName=\"Escapes\" presetSignature=\"" + repeated ("\xef\xbb\xbf", 80000)
+                                + "\">" + param + "</ORVEK_TAMLO_STATE>");
+    const auto chunk = tamlohost::withPluginChunk (hostChunk, inner);
+    plugin->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    ASSERT_EQ (pluginStateOf (*plugin)->getStringAttribute ("presetName"), "Escapes");
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    plugin->setStateInformation (hostChunk.getData(), (int) hostChunk.getSize());
+    ASSERT_NE (pluginStateOf (*plugin)->getStringAttribute ("presetName"), "Escapes");
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    const auto restored = pluginStateOf (*plugin);
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute ("presetName"), "Escapes");
+    ASSERT_NE (restored->getChildByAttribute ("id", "output"), nullptr);
+    EXPECT_DOUBLE_EQ (restored->getChildByAttribute ("id", "output")->getDoubleAttribute ("value"), 7.0);
+}

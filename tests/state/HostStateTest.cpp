@@ -30,6 +30,15 @@ void restore (Processor& p, const juce::MemoryBlock& block)
 
 float raw (Processor& p, const juce::String& id) { return p.parameters.getRawParameterValue (id)->load(); }
 
+using NamedChunks = std::vector<std::pair<juce::String, juce::MemoryBlock>>;
+
+// The fuzz findings whose names start with prefix, as chunks after the cases written here.
+void addFindings (NamedChunks& cases, const juce::String& prefix)
+{
+    for (const auto& [name, bytes] : findingsStartingWith (prefix))
+        cases.emplace_back (name, juce::MemoryBlock (bytes.data(), bytes.size()));
+}
+
 // A processor far from its defaults in every saved respect.
 void makeDistinct (Processor& p)
 {
@@ -127,6 +136,68 @@ TEST (HostState, RoundTripRestoresEverythingSaved)
     juce::MemoryBlock again;
     b.getStateInformation (again);
     EXPECT_TRUE (again == block);
+}
+
+// The text a taken chunk carries into the state (the preset's name and signature) is cut to a
+// length the saved chunk can always hold: the writer escapes characters (U+FEFF becomes
+// "&#65279;", eight bytes for three), so a long one read near the reader's cap once saved to a
+// chunk past it, which the next restore refused whole: the session came back as a new instance.
+TEST (HostState, ATakenChunkSavesToOneThatIsTakenAgain)
+{
+    const auto bom = juce::String::charToString ((juce::juce_wchar) 0xfeff);
+    const juce::String param = "<PARAM id=\"output\" value=\"3\"/>";
+    NamedChunks cases {
+        { "a signature of characters the writer escapes, near the cap",
+          chunk (stateXml ("presetName=\"Big\" presetSignature=\"" + juce::String::repeatedString (bom, 80000) + "\"", param)) },
+        { "a long plain signature", chunk (stateXml ("presetSignature=\"" + juce::String::repeatedString ("0:", 100000) + "\"", param)) },
+        { "a name of characters the writer escapes",
+          chunk (stateXml ("presetName=\"" + juce::String::repeatedString (bom + "&amp;", 20000) + "\"", param)) },
+    };
+    addFindings (cases, "state-signature-");
+    ASSERT_GE (cases.size(), 4u);
+
+    for (const auto& [what, block] : cases)
+    {
+        SCOPED_TRACE (what);
+        Processor first;
+        first.loadFactoryPreset (1);
+        const auto before = observableState (first);
+        restore (first, block);
+        ASSERT_NE (observableState (first), before) << "the chunk is taken";
+
+        juce::MemoryBlock saved;
+        first.getStateInformation (saved);
+        Processor second;
+        restore (second, saved);
+        EXPECT_EQ (observableState (second), observableState (first));
+        juce::MemoryBlock again;
+        second.getStateInformation (again);
+        EXPECT_TRUE (again == saved);
+    }
+}
+
+// The cut leaves every signature of ours whole: the longest, every band shown with its longest
+// settings, fits with room.
+TEST (HostState, TheLongestSignatureOfOursIsKeptWhole)
+{
+    Processor a;
+    for (int band = 0; band < numBands; ++band)
+    {
+        setBandParams (a, band, highCut, 19999.9f, -17.99f, 11.999f, slope48, side);
+        a.parameters.state.setProperty (Processor::visibleProperty (band), true, nullptr);
+    }
+    setParam (a, "output", -17.99f);
+    a.setPresetName ("Longest");
+    const auto signature = a.computePresetSignature();
+    EXPECT_LT (signature.length(), maxPresetSignatureLength / 2) << signature;
+
+    a.parameters.state.setProperty ("presetSignature", signature, nullptr);
+    juce::MemoryBlock block;
+    a.getStateInformation (block);
+    Processor b;
+    restore (b, block);
+    EXPECT_EQ (b.parameters.state.getProperty ("presetSignature").toString(), signature);
+    EXPECT_EQ (b.getPresetDisplayName(), "Longest");
 }
 
 TEST (HostState, DefaultsAndClampsOfTheReadBack)
@@ -322,7 +393,7 @@ TEST (HostState, OverlongNumbersReadAsZero)
 TEST (HostState, ChunksWithBinaryAttributesOrTextAreIgnoredWhole)
 {
     const juce::String param = "<PARAM id=\"output\" value=\"7\"/>";
-    std::vector<std::pair<juce::String, juce::MemoryBlock>> cases {
+    NamedChunks cases {
         { "negative binary size on the root", chunk (stateXml ("base64:presetName=\"-2.AAAA\"", param)) },
         { "negative binary size on a child", chunk (stateXml ("", "<PARAM base64:id=\"-2.\" value=\"1\"/>" + param)) },
         { "a harmless binary attribute", chunk (stateXml ("base64:x=\"3.AAAA\"", param)) },
@@ -330,8 +401,7 @@ TEST (HostState, ChunksWithBinaryAttributesOrTextAreIgnoredWhole)
         { "text in the root", chunk (stateXml ("", param + "text")) },
         { "text in a child", chunk (stateXml ("", "<PARAM id=\"output\" value=\"7\">text</PARAM>")) },
     };
-    for (const auto& [name, bytes] : tamlotest::findingsStartingWith ("host-state-"))
-        cases.emplace_back (name, juce::MemoryBlock (bytes.data(), bytes.size()));
+    addFindings (cases, "host-state-");
     ASSERT_GE (cases.size(), 7u);
 
     for (const auto& [what, block] : cases)
