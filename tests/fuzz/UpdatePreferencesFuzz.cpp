@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     runWithinBudget ("the update preferences reader", size, [&] { automatic = orvektamloupdates::readAutomaticPreference (file); });
     if (! automatic)
         requireBoundedJsonParse ("the toolkit's parse of taken update preferences", data, size);
+    // The name may be spelt with escapes, which the parser decodes as it reads: "\u0061" is "a",
+    // and a character it has no escape for stands for itself ("auto\matic").
     if (! automatic)
-        require (contains (data, size, "false") && (contains (data, size, "automatic") || contains (data, size, "\\u")),
+        require (contains (data, size, "false") && (contains (data, size, "automatic") || contains (data, size, "\\")),
                  "off only when the file says so");
 
     require (orvektamloupdates::writeAutomaticPreference (file, ! automatic), "the setting is written");
