@@ -4,16 +4,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orvektamlo
 {
+namespace
+{
+// A ramp's length in samples. A rate no host should give (not finite, not positive, or so high
+// that the length passes int, where the conversion is undefined) still gives one: none, or the
+// longest an int holds.
+int rampSamples (double seconds, double sampleRate) noexcept
+{
+    const double n = std::floor (seconds * sampleRate);
+    if (! (n > 0.0))
+        return 0;
+    return n < (double) std::numeric_limits<int>::max() ? (int) n : std::numeric_limits<int>::max();
+}
+} // namespace
 
 void Processor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate.store (sampleRate);
 
-    const int longLength = (int) std::floor (0.015 * sampleRate);
-    const int shortLength = (int) std::floor (0.01 * sampleRate);
+    const int longLength = rampSamples (0.015, sampleRate);
+    const int shortLength = rampSamples (0.01, sampleRate);
 
     for (auto& st : bandStates)
     {

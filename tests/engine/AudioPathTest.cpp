@@ -365,3 +365,24 @@ TEST (BusLayouts, SameMonoOrStereoOnBothSides)
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
 }
+
+// A rate no host should give still prepares (the ramp lengths once converted a NaN, an infinity
+// or a length past int's range to int, which is undefined; the sanitizer build stops on it) and
+// the block routine gives finite samples with every band kind running.
+TEST (Preparing, RatesNoHostShouldGiveStillPrepare)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (const double fs : { 0.0, -48000.0, nan, inf, 1.0e12, 1.0e300, 1.0 })
+    {
+        SCOPED_TRACE (fs);
+        Processor p;
+        p.prepareToPlay (fs, 512);
+        setBandParams (p, 0, bell, 1000.0f, 6.0f, 1.0f);
+        setBandParams (p, 1, lowCut, 100.0f, 0.0f, 0.7f, slope36);
+        setBandParams (p, 2, highShelf, 5000.0f, -4.0f, 0.7f, slope12, side);
+        setParam (p, "output", 3.0f);
+        const auto out = render (p, 2, 2048, 512, sine (440.0, 48000.0));
+        for (size_t i = 0; i < out.left.size(); ++i)
+            ASSERT_TRUE (std::isfinite (out.left[i]) && std::isfinite (out.right[i])) << i;
+    }
+}
