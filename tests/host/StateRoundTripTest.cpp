@@ -1,4 +1,5 @@
 // The host's state chunk: saved by one instance, restored into a fresh one.
+#include "HostChunk.h"
 #include "HostFixture.h"
 
 namespace
@@ -71,4 +72,36 @@ TEST_F (HostedState, ParametersSurviveSaveAndRestore)
             ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i)) << "channel " << ch << " sample " << i;
 
     restored.releaseResources();
+}
+
+// The plug-in's chunk as the framework lays it out ("VC2!", the text's length, the text, a zero)
+// with a preset signature of 80,000 U+FEFF characters, taken as it is under the reader's
+// 256 KiB. Saved, the writer escapes each into eight bytes: the instance must still save a
+// chunk a fresh one takes, or the session's next load would come back as a new instance.
+TEST_F (HostedState, AStateFromAChunkNearTheCapSavesToOneAFreshInstanceTakes)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ORVEK_TAMLO_STATE presetName=\"Escapes\" presetSignature=\"";
+    for (int i = 0; i < 80000; ++i)
+        text += "\xef\xbb\xbf";
+    text += "\"><PARAM id=\"output\" value=\"7\"/></ORVEK_TAMLO_STATE>";
+    juce::MemoryOutputStream inner;
+    inner.writeInt (0x21324356);
+    inner.writeInt ((int) text.size());
+    inner.write (text.data(), text.size());
+    inner.writeByte (0);
+
+    juce::MemoryBlock hostChunk;
+    plugin->getStateInformation (hostChunk);
+    const auto chunk = tamlohost::withPluginChunk (hostChunk, inner.getMemoryBlock());
+    plugin->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    const float output = plugin->getParameters()[36]->getValue();
+    ASSERT_NEAR (output, 25.0f / 36.0f, 1.0e-4f) << "the chunk is taken: +7 dB";
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    auto fresh = tamlohost::loadPlugin (sampleRate, blockSize);
+    ASSERT_NE (fresh.instance, nullptr) << fresh.error;
+    fresh.instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (fresh.instance->getParameters()[36]->getValue(), output);
+    fresh.instance->releaseResources();
 }
