@@ -62,7 +62,8 @@ bool FeedServer::start (const juce::File& where)
     const auto info = juce::JSON::parse (ready.loadFileAsString());
     port = info.getProperty ("port", 0);
     roguePort = info.getProperty ("roguePort", 0);
-    return port > 0 && roguePort > 0;
+    stallPorts = info.getProperty ("stallPorts", {});
+    return port > 0 && roguePort > 0 && (int) stallPorts["tlssilent"] > 0 && (int) stallPorts["tlsdrip"] > 0;
 }
 
 FeedServer::~FeedServer()
@@ -90,6 +91,11 @@ juce::String FeedServer::rootFor (const juce::String& behaviour) const
 juce::String FeedServer::rogueRootFor (const juce::String& behaviour) const
 {
     return "https://127.0.0.1:" + juce::String (roguePort) + "/" + session + "/" + behaviour + "/";
+}
+
+juce::String FeedServer::stallingRootFor (const juce::String& handshake) const
+{
+    return "https://127.0.0.1:" + stallPorts[juce::Identifier (handshake)].toString() + "/" + session + "/newer/";
 }
 
 juce::Array<juce::var> FeedServer::getRequests() const

@@ -20,6 +20,9 @@ public:
     // The site root whose feed shows the named behaviour of the server.
     juce::String rootFor (const juce::String& behaviour) const;
     juce::String rogueRootFor (const juce::String& behaviour) const;
+    // A root on a port whose TLS handshake stalls: "tlssilent" never answers the client's
+    // hello, "tlsdrip" answers one byte a second.
+    juce::String stallingRootFor (const juce::String& handshake) const;
     juce::File getCaFile() const { return folder.getChildFile ("ca.pem"); }
 
     // Every request of this session so far, each {"method", "path", "headers"}, the path
@@ -33,6 +36,7 @@ private:
     juce::String session;
     int port = 0;
     int roguePort = 0;
+    juce::var stallPorts;
 };
 
 // A fresh folder under the test output folder for this process.

@@ -5,7 +5,9 @@ Listens on 127.0.0.1 only, on two ephemeral ports: one with a certificate signed
 the throwaway test CA, one with a self-signed certificate. The last folder before the feed
 path picks the behaviour, so one server covers every case:
 [/<session>]/<case>/downloads/latest-tamlo.json; the optional session keeps the requests
-of one test apart from the others'. Each request is appended to requests.jsonl. The server
+of one test apart from the others'. Each request is appended to requests.jsonl. Two more
+ports take TCP connections and stall the TLS handshake (never answering, or answering one
+byte a second), which no path can select since no request is read there. The server
 stops by itself after a bounded number of requests, a bounded lifetime, or when its parent
 goes away.
 
@@ -15,7 +17,9 @@ themselves (the Windows tests under Wine), until --stop or its lifetime ends.
 import argparse
 import json
 import os
+import select
 import signal
+import socket
 import ssl
 import subprocess
 import threading
@@ -24,6 +28,9 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 MAX_REQUESTS = 200
 MAX_LIFETIME_S = 120.0
+# How long a stalling connection is held before the server gives up on it: far longer than any
+# check should take, so that only the client's own limits end it early.
+STALL_HOLD_S = 30.0
 FEED_PATH = "downloads/latest-tamlo.json"
 
 state = {"requests": 0, "lock": threading.Lock(), "log": None}
@@ -107,6 +114,23 @@ class Handler(BaseHTTPRequestHandler):
             self.send(200, newer)
         elif case == "trickle":
             self.trickle(feed(root, "1.0.13", 3000))
+        elif case == "silent":
+            self.close_connection = True
+            hold(self.connection)  # the request was read; no status line ever comes
+        elif case == "headerdrip":
+            # A status line and headers one byte a second, and a header that never ends.
+            head = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Wait: "
+            self.close_connection = True
+            drip(self.connection, head + b"w" * int(STALL_HOLD_S))
+        elif case == "nobody":
+            # Complete headers announcing a valid feed, then nothing.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(newer)))
+            self.end_headers()
+            self.wfile.flush()
+            self.close_connection = True
+            hold(self.connection)
         else:
             self.send(404, b"{}")
 
@@ -125,6 +149,85 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(0.1)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
             pass
+
+
+def client_gone(sock, seconds):
+    """Waits up to the given time; True once the client has closed or reset the connection."""
+    until = time.monotonic() + seconds
+    while True:
+        left = until - time.monotonic()
+        if left <= 0:
+            return False
+        try:
+            readable, _, _ = select.select([sock], [], [], left)
+            if readable and not sock.recv(4096):
+                return True
+        except ssl.SSLWantReadError:
+            pass  # a record not yet whole
+        except (OSError, ValueError):
+            return True
+
+
+def hold(sock):
+    client_gone(sock, STALL_HOLD_S)
+
+
+def drip(sock, data):
+    for i in range(len(data)):
+        try:
+            sock.sendall(data[i:i + 1])
+        except OSError:
+            return
+        if client_gone(sock, 1.0):
+            return
+
+
+def drip_handshake(sock, ctx):
+    """Runs the server side of a TLS handshake but sends its bytes one a second."""
+    incoming, outgoing = ssl.MemoryBIO(), ssl.MemoryBIO()
+    tls = ctx.wrap_bio(incoming, outgoing, server_side=True)
+    pending = b""
+    until = time.monotonic() + STALL_HOLD_S
+    while time.monotonic() < until:
+        try:
+            readable, _, _ = select.select([sock], [], [], 1.0)
+            if readable:
+                got = sock.recv(4096)
+                if not got:
+                    return
+                incoming.write(got)
+            try:
+                tls.do_handshake()
+            except ssl.SSLWantReadError:
+                pass
+            pending += outgoing.read()
+            if pending:
+                sock.sendall(pending[:1])
+                pending = pending[1:]
+        except (OSError, ssl.SSLError):
+            return
+
+
+def serve_stalling(stall):
+    """A plain TCP listener whose connections get no timely TLS handshake."""
+    listener = socket.create_server(("127.0.0.1", 0))
+    ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    ctx.load_cert_chain(*stall["cert"])
+
+    def run(conn):
+        with conn:
+            if stall["mode"] == "tlsdrip":
+                drip_handshake(conn, ctx)
+            else:
+                hold(conn)  # reads the ClientHello and says nothing
+
+    def accept():
+        while True:
+            conn, _ = listener.accept()
+            threading.Thread(target=run, args=(conn,), daemon=True).start()
+
+    threading.Thread(target=accept, daemon=True).start()
+    return listener.getsockname()[1]
 
 
 def serve(cert, key):
@@ -191,10 +294,12 @@ def main():
 
     good = serve(os.path.join(d, "server.pem"), os.path.join(d, "server.key"))
     rogue = serve(os.path.join(d, "rogue.pem"), os.path.join(d, "rogue.key"))
+    cert = (os.path.join(d, "server.pem"), os.path.join(d, "server.key"))
+    stall_ports = {mode: serve_stalling({"mode": mode, "cert": cert}) for mode in ("tlssilent", "tlsdrip")}
 
     with open(ready + ".tmp", "w") as f:
         json.dump({"port": good.server_address[1], "roguePort": rogue.server_address[1],
-                   "ca": os.path.join(d, "ca.pem")}, f)
+                   "stallPorts": stall_ports, "ca": os.path.join(d, "ca.pem")}, f)
     os.replace(ready + ".tmp", ready)
 
     parent = os.getppid()
