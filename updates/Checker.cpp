@@ -1,5 +1,6 @@
 #include "updates/Checker.h"
 #include "updates/Feed.h"
+#include "updates/FeedFetch.h"
 
 #include "safeio/SafeFileWriter.h"
 #include "safeio/SafeJson.h"
@@ -8,15 +9,6 @@ namespace orvektamloupdates
 {
 namespace
 {
-constexpr int connectionTimeoutMs = 3000;
-constexpr double bodyDeadlineMs = 5000.0;
-constexpr int bodyLimit = 8192;
-
-// JUCE 7's curl stream blocks until a read is filled or the body ends, so reads are
-// kept small: otherwise a trickling server could hold the job far past the deadline.
-constexpr int readChunkBytes = 256;
-
-const char* const requestHeaders = "Accept: application/json\r\nCache-Control: no-cache\r\n";
 const char* const disableVariable = "ORVEK_DISABLE_UPDATE_CHECKS";
 
 // The file holds one flat object of 18 or 19 bytes.
@@ -45,37 +37,6 @@ bool poolWantsExit()
     return job != nullptr && job->shouldExit();
 }
 
-// Reads the body's bytes; false for a body over the limit, past the deadline or
-// interrupted by the pool shutting down.
-bool readBody (juce::InputStream& stream, juce::MemoryBlock& body)
-{
-    body.setSize ((size_t) bodyLimit + 1, true);
-    int total = 0;
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + bodyDeadlineMs;
-
-    for (;;)
-    {
-        if (total > bodyLimit || poolWantsExit())
-            return false;
-
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            break;
-
-        const auto space = bodyLimit + 1 - total;
-        const auto got = stream.read (static_cast<char*> (body.getData()) + total, juce::jmin (space, readChunkBytes));
-
-        if (got <= 0)
-            break;
-
-        total += got;
-    }
-
-    if (juce::Time::getMillisecondCounterHiRes() > deadline)
-        return false;
-
-    body.setSize ((size_t) total);
-    return true;
-}
 } // namespace
 
 juce::File getUpdatePreferencesFile()
@@ -114,7 +75,8 @@ Checker::~Checker()
     workerStarted.wait (workerStartLimitMs);
    #endif
 
-    // Removes queued jobs and waits for a running one before the fields go away.
+    // Removes queued jobs and waits for a running one before the fields go away; a running
+    // check sees the pool going and cuts its fetch short.
     pool.reset();
 }
 
@@ -206,20 +168,10 @@ Checker::Snapshot Checker::runCheck() const
     Checker::Snapshot failed;
     failed.status = Status::failed;
 
-    int statusCode = 0;
-    const auto stream = juce::URL (getFeedAddress (options.siteRoot))
-        .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                .withConnectionTimeoutMs (connectionTimeoutMs)
-                                .withNumRedirectsToFollow (0)
-                                .withStatusCode (&statusCode)
-                                .withExtraHeaders (requestHeaders));
-
-    if (stream == nullptr || statusCode != 200)
-        return failed;
-
+    // The pool going (the checker's end) cuts the fetch short.
     juce::MemoryBlock body;
 
-    if (! readBody (*stream, body))
+    if (! fetchFeed (getFeedAddress (options.siteRoot), body, poolWantsExit))
         return failed;
 
     return parseFeedBytes (body.getData(), body.getSize(), TAMLO_VERSION_STRING, options.siteRoot);

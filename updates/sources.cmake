@@ -1,4 +1,5 @@
 target_sources(VeskaroEqTamlo PRIVATE
     updates/Checker.cpp
     updates/Feed.cpp
+    updates/FeedFetch.cpp
     updates/Indicator.cpp)

@@ -299,4 +299,88 @@ TEST_F (UpdateCheckerNetwork, EnvironmentVariableDisablesOnlyWithExactlyOne)
 
     EXPECT_EQ (server->getRequests().size(), 3);
 }
+
+// Peers that stall before the body: each check must still end as failed within the checker's
+// limits, and a checker destroyed (the plug-in unloaded) while one is stuck must return
+// promptly without the pool killing its thread.
+// The longest stall is complete headers and then no body: the 5 s body deadline and the cut.
+constexpr double stalledCheckLimitMs = 7000.0;
+// curl's stream returns from a cut at its next timer: during a silent handshake, the end of
+// the 3 s connection timeout.
+constexpr double unloadLimitMs = 3500.0;
+constexpr int stuckForMs = 1000;
+
+struct StallCase
+{
+    const char* name;
+    const char* where;
+    bool handshake;   // a stalling port rather than a behaviour of the feed server
+};
+
+void PrintTo (const StallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// JUCE writes this line before it kills a thread that would not stop.
+struct ForcedKillWatch final : juce::Logger
+{
+    ForcedKillWatch() { juce::Logger::setCurrentLogger (this); }
+    ~ForcedKillWatch() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override
+    {
+        if (message.contains ("killing thread"))
+            killed = true;
+    }
+
+    std::atomic<bool> killed { false };
+};
+
+class UpdateCheckerStall : public UpdateCheckerNetwork,
+                           public ::testing::WithParamInterface<StallCase>
+{
+protected:
+    juce::String stallRoot() const
+    {
+        const auto& c = GetParam();
+        return c.handshake ? server->stallingRootFor (c.where) : server->rootFor (c.where);
+    }
+};
+
+TEST_P (UpdateCheckerStall, CheckFailsWithinTheLimits)
+{
+    auto checker = makeChecker (stallRoot());
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto result = checkOnce (*checker, true);
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_EQ (result.status, Status::failed);
+    EXPECT_TRUE (result.version.isEmpty());
+    EXPECT_LT (elapsed, stalledCheckLimitMs);
+}
+
+TEST_P (UpdateCheckerStall, DestroyedMidCheckReturnsPromptly)
+{
+    ForcedKillWatch watch;
+    auto checker = makeChecker (stallRoot());
+    checker->request (true);
+    juce::Thread::sleep (stuckForMs);
+    ASSERT_EQ (checker->getSnapshot().status, Status::checking);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    checker.reset();
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_LT (elapsed, unloadLimitMs);
+    EXPECT_FALSE (watch.killed.load());
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, UpdateCheckerStall, ::testing::Values (
+    StallCase { "SilentHandshake", "tlssilent", true },
+    StallCase { "DrippedHandshake", "tlsdrip", true },
+    StallCase { "NoStatusLine", "silent", false },
+    StallCase { "DrippedHeaders", "headerdrip", false },
+    StallCase { "NoBody", "nobody", false }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
