@@ -5,6 +5,13 @@
 #include "safeio/SafeFileWriter.h"
 #include "safeio/SafeJson.h"
 
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#endif
+
 namespace orvektamloupdates
 {
 namespace
@@ -37,6 +44,19 @@ bool poolWantsExit()
     return job != nullptr && job->shouldExit();
 }
 
+#if JUCE_WINDOWS
+// True while Windows ends the process and destroys the DLLs' statics: by then it has ended every
+// other thread, wherever it was.
+bool processIsEnding()
+{
+    using Query = BOOLEAN (WINAPI*)();
+    const auto ntdll = GetModuleHandleW (L"ntdll.dll");
+    const auto query = ntdll != nullptr ? reinterpret_cast<Query> (reinterpret_cast<void*> (GetProcAddress (ntdll, "RtlDllShutdownInProgress")))
+                                        : nullptr;
+    return query != nullptr && query() != 0;
+}
+#endif
+
 } // namespace
 
 juce::File getUpdatePreferencesFile()
@@ -67,7 +87,16 @@ Checker::Checker (Options o)
 
 Checker::~Checker()
 {
-   #if ! JUCE_WINDOWS
+   #if JUCE_WINDOWS
+    // At process exit the pool's thread has been ended wherever it was: stopping the pool would
+    // wait 5.5 s for a job that never ends and then "kill" the thread, and destroying a thread
+    // ended in its wait for a job waits for ever. Nothing runs any more, so the pool is left.
+    if (processIsEnding())
+    {
+        (void) pool.release();
+        return;
+    }
+   #else
     // The pool gives its thread 500 ms to stop and then kills it, even one that has not started:
     // under load, or when the process ends soon after the first editor opened, that can be ours.
     // (Windows destroys a DLL's statics under the loader lock, where no thread can start, and at

@@ -63,7 +63,8 @@ bool FeedServer::start (const juce::File& where)
     port = info.getProperty ("port", 0);
     roguePort = info.getProperty ("roguePort", 0);
     stallPorts = info.getProperty ("stallPorts", {});
-    return port > 0 && roguePort > 0 && (int) stallPorts["tlssilent"] > 0 && (int) stallPorts["tlsdrip"] > 0;
+    return port > 0 && roguePort > 0 && (int) stallPorts["tlssilent"] > 0 && (int) stallPorts["tlsdrip"] > 0
+        && (int) stallPorts["tlsbrief"] > 0;
 }
 
 FeedServer::~FeedServer()

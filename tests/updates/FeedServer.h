@@ -21,7 +21,7 @@ public:
     juce::String rootFor (const juce::String& behaviour) const;
     juce::String rogueRootFor (const juce::String& behaviour) const;
     // A root on a port whose TLS handshake stalls: "tlssilent" never answers the client's
-    // hello, "tlsdrip" answers one byte a second.
+    // hello, "tlsdrip" answers one byte a second, "tlsbrief" closes the connection after 2 s.
     juce::String stallingRootFor (const juce::String& handshake) const;
     juce::File getCaFile() const { return folder.getChildFile ("ca.pem"); }
 

@@ -7,7 +7,8 @@ path picks the behaviour, so one server covers every case:
 [/<session>]/<case>/downloads/latest-tamlo.json; the optional session keeps the requests
 of one test apart from the others'. Each request is appended to requests.jsonl. Two more
 ports take TCP connections and stall the TLS handshake (never answering, or answering one
-byte a second), which no path can select since no request is read there. The server
+byte a second), which no path can select since no request is read there; a third closes such a
+connection after 2 s. The server
 stops by itself after a bounded number of requests, a bounded lifetime, or when its parent
 goes away.
 
@@ -31,6 +32,7 @@ MAX_LIFETIME_S = 120.0
 # How long a stalling connection is held before the server gives up on it: far longer than any
 # check should take, so that only the client's own limits end it early.
 STALL_HOLD_S = 30.0
+BRIEF_HOLD_S = 2.0
 FEED_PATH = "downloads/latest-tamlo.json"
 
 state = {"requests": 0, "lock": threading.Lock(), "log": None}
@@ -168,8 +170,8 @@ def client_gone(sock, seconds):
             return True
 
 
-def hold(sock):
-    client_gone(sock, STALL_HOLD_S)
+def hold(sock, seconds=STALL_HOLD_S):
+    client_gone(sock, seconds)
 
 
 def drip(sock, data):
@@ -218,8 +220,8 @@ def serve_stalling(stall):
         with conn:
             if stall["mode"] == "tlsdrip":
                 drip_handshake(conn, ctx)
-            else:
-                hold(conn)  # reads the ClientHello and says nothing
+            else:  # reads the ClientHello and says nothing
+                hold(conn, BRIEF_HOLD_S if stall["mode"] == "tlsbrief" else STALL_HOLD_S)
 
     def accept():
         while True:
@@ -295,7 +297,7 @@ def main():
     good = serve(os.path.join(d, "server.pem"), os.path.join(d, "server.key"))
     rogue = serve(os.path.join(d, "rogue.pem"), os.path.join(d, "rogue.key"))
     cert = (os.path.join(d, "server.pem"), os.path.join(d, "server.key"))
-    stall_ports = {mode: serve_stalling({"mode": mode, "cert": cert}) for mode in ("tlssilent", "tlsdrip")}
+    stall_ports = {mode: serve_stalling({"mode": mode, "cert": cert}) for mode in ("tlssilent", "tlsdrip", "tlsbrief")}
 
     with open(ready + ".tmp", "w") as f:
         json.dump({"port": good.server_address[1], "roguePort": rogue.server_address[1],
