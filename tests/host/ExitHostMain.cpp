@@ -13,12 +13,11 @@
 // statics go is the point, so everything is left alive on purpose.
 
 #include "HostedPlugin.h"
+#include "tests/support/Environment.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #ifdef _WIN32
  #include <windows.h>
@@ -26,18 +25,6 @@
 
 namespace
 {
-void setEnvironment (const char* name, const char* value)
-{
-#ifdef _WIN32
-    _putenv_s (name, value != nullptr ? value : "");
-#else
-    if (value != nullptr)
-        setenv (name, value, 1);
-    else
-        unsetenv (name);
-#endif
-}
-
 void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -77,8 +64,9 @@ int main (int argc, char** argv)
     // as nothing is let go and so nothing would remove a folder of its own.
     const auto prefs = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tamlo-exit-host");
     prefs.createDirectory();
-    setEnvironment ("VESKARO_UI_PREFS_DIR", prefs.getFullPathName().toRawUTF8());
-    setEnvironment ("ORVEK_DISABLE_UPDATE_CHECKS", what == "check" ? nullptr : "1");
+    tamlotest::setEnvironment ("VESKARO_UI_PREFS_DIR", prefs.getFullPathName());
+    // Only exactly "1" turns the checks off.
+    tamlotest::setEnvironment ("ORVEK_DISABLE_UPDATE_CHECKS", what == "check" ? "0" : "1");
 
     // Never destroyed: the host's own toolkit is still running when it ends.
     toolkit = new juce::ScopedJuceInitialiser_GUI();

@@ -118,7 +118,7 @@ class Handler(BaseHTTPRequestHandler):
             self.trickle(feed(root, "1.0.13", 3000))
         elif case == "silent":
             self.close_connection = True
-            hold(self.connection)  # the request was read; no status line ever comes
+            client_gone(self.connection, STALL_HOLD_S)  # the request was read; no status line ever comes
         elif case == "headerdrip":
             # A status line and headers one byte a second, and a header that never ends.
             head = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nX-Wait: "
@@ -132,7 +132,7 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.flush()
             self.close_connection = True
-            hold(self.connection)
+            client_gone(self.connection, STALL_HOLD_S)
         else:
             self.send(404, b"{}")
 
@@ -168,10 +168,6 @@ def client_gone(sock, seconds):
             pass  # a record not yet whole
         except (OSError, ValueError):
             return True
-
-
-def hold(sock, seconds=STALL_HOLD_S):
-    client_gone(sock, seconds)
 
 
 def drip(sock, data):
@@ -210,18 +206,18 @@ def drip_handshake(sock, ctx):
             return
 
 
-def serve_stalling(stall):
+def serve_stalling(mode, cert, key):
     """A plain TCP listener whose connections get no timely TLS handshake."""
     listener = socket.create_server(("127.0.0.1", 0))
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    ctx.load_cert_chain(*stall["cert"])
+    ctx.load_cert_chain(cert, key)
 
     def run(conn):
         with conn:
-            if stall["mode"] == "tlsdrip":
+            if mode == "tlsdrip":
                 drip_handshake(conn, ctx)
             else:  # reads the ClientHello and says nothing
-                hold(conn, BRIEF_HOLD_S if stall["mode"] == "tlsbrief" else STALL_HOLD_S)
+                client_gone(conn, BRIEF_HOLD_S if mode == "tlsbrief" else STALL_HOLD_S)
 
     def accept():
         while True:
@@ -294,10 +290,10 @@ def main():
     state["log"] = os.path.join(d, "requests.jsonl")
     open(state["log"], "w").close()
 
-    good = serve(os.path.join(d, "server.pem"), os.path.join(d, "server.key"))
+    cert, key = os.path.join(d, "server.pem"), os.path.join(d, "server.key")
+    good = serve(cert, key)
     rogue = serve(os.path.join(d, "rogue.pem"), os.path.join(d, "rogue.key"))
-    cert = (os.path.join(d, "server.pem"), os.path.join(d, "server.key"))
-    stall_ports = {mode: serve_stalling({"mode": mode, "cert": cert}) for mode in ("tlssilent", "tlsdrip", "tlsbrief")}
+    stall_ports = {mode: serve_stalling(mode, cert, key) for mode in ("tlssilent", "tlsdrip", "tlsbrief")}
 
     with open(ready + ".tmp", "w") as f:
         json.dump({"port": good.server_address[1], "roguePort": rogue.server_address[1],
