@@ -1,0 +1,343 @@
+// The processor driven the way hosts drive it: one thread runs the block routine without pause
+// while the message thread restores and saves states, moves parameters with gestures, runs edit
+// actions, undo and redo, loads presets and reads the analyzer as the editor does. The sanitizer
+// builds run it too; under ThreadSanitizer (scripts/tsan.sh) a data race fails it.
+#include "EngineFixture.h"
+#include "editor/GraphSpectrumAnalyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+using namespace orvektamlo;
+using namespace tamlotest;
+
+namespace
+{
+// Small, fixed pseudo-random sequences: every run does the same operations in the same order.
+struct Lcg
+{
+    uint32_t state;
+    uint32_t next() noexcept { return state = state * 1664525u + 1013904223u; }
+    int below (int n) noexcept { return (int) ((next() >> 8) % (uint32_t) n); }
+    float between (float lo, float hi) noexcept { return lo + (hi - lo) * (float) (next() >> 8) / 16777216.0f; }
+};
+
+// A hang is a failure too: the program ends instead of waiting for the ctest timeout.
+struct Watchdog
+{
+    explicit Watchdog (std::chrono::seconds limit)
+        : thread ([this, limit] {
+              std::unique_lock<std::mutex> lock (mutex);
+              if (! done.wait_for (lock, limit, [this] { return finished; }))
+              {
+                  std::fprintf (stderr, "the message and audio threads did not finish: deadlock?\n");
+                  std::abort();
+              }
+          })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            finished = true;
+        }
+        done.notify_one();
+        thread.join();
+    }
+
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
+};
+
+juce::MemoryBlock stateOf (Processor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+struct BandRow
+{
+    int band, type;
+    float hz, gain, q;
+    int channel, slope;
+};
+
+struct EditedState
+{
+    std::vector<BandRow> bands;
+    float output;
+    bool bypass, gainMatch;
+};
+
+// Saved states that differ in every way the block routine cares about: band types, channels and
+// slopes (so a restore redesigns and crossfades), bypass, gain match, hidden bands.
+std::vector<juce::MemoryBlock> editedStates()
+{
+    std::vector<juce::MemoryBlock> states;
+    {
+        Processor p;
+        states.push_back (stateOf (p));
+    }
+    for (int preset : { 1, 3, 6, 7 })
+    {
+        Processor p;
+        p.loadFactoryPreset (preset);
+        states.push_back (stateOf (p));
+    }
+
+    const EditedState edited[] {
+        { { { 0, highCut, 8000.0f, 0.0f, 2.0f, mid, slope48 }, { 1, lowCut, 120.0f, 0.0f, 0.9f, side, slope18 },
+            { 2, lowShelf, 200.0f, 6.0f, 0.707f, stereo, slope12 }, { 3, highShelf, 6000.0f, -6.0f, 0.707f, side, slope12 },
+            { 4, bell, 1000.0f, 9.0f, 4.0f, mid, slope12 }, { 5, bell, 3000.0f, -9.0f, 1.0f, stereo, slope12 } },
+          -3.0f, false, true },
+        { { { 0, bell, 150.0f, 5.0f, 1.5f, stereo, slope12 }, { 1, bell, 300.0f, -5.0f, 1.5f, stereo, slope12 },
+            { 2, bell, 450.0f, 5.0f, 1.5f, stereo, slope12 }, { 3, bell, 600.0f, -5.0f, 1.5f, stereo, slope12 },
+            { 4, bell, 750.0f, 5.0f, 1.5f, stereo, slope12 }, { 5, bell, 900.0f, -5.0f, 1.5f, stereo, slope12 } },
+          0.0f, true, false },
+        { { { 0, lowCut, 40.0f, 0.0f, 0.707f, stereo, slope24 }, { 5, highCut, 12000.0f, 0.0f, 0.707f, stereo, slope36 },
+            { 2, bell, 700.0f, -4.0f, 2.0f, side, slope12 } },
+          0.0f, false, false },
+    };
+    for (const auto& e : edited)
+    {
+        Processor p;
+        for (const auto& r : e.bands)
+        {
+            p.setBand (r.band, r.type, r.hz, r.gain, r.q, r.channel);
+            p.setParameterValue (bandId (r.band, "slope"), (float) r.slope);
+        }
+        p.setParameterValue ("output", e.output);
+        p.setParameterValue ("bypass", e.bypass ? 1.0f : 0.0f);
+        p.setParameterValue ("gainMatch", e.gainMatch ? 1.0f : 0.0f);
+        states.push_back (stateOf (p));
+    }
+    return states;
+}
+
+// The audio thread: blocks of 1 to 2048 samples, stereo and mono, bypassed now and then, each
+// sample of the output checked. With automation, parameters move between blocks on this thread
+// as the VST3 wrapper applies a host's automation (the value set, its listeners told).
+struct AudioThread
+{
+    AudioThread (Processor& p, bool automation) : processor (p), withAutomation (automation)
+    {
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~AudioThread() { stopAndJoin(); }
+
+    void stopAndJoin()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    void run()
+    {
+        Lcg rng { 12345u };
+        juce::AudioBuffer<float> stereoBuffer (2, 2048), monoBuffer (1, 2048);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        auto* hz = processor.parameters.getParameter (bandId (2, "hz"));
+        auto* output = processor.parameters.getParameter ("output");
+
+        while (! stop.load (std::memory_order_relaxed))
+        {
+            const int n = 1 + rng.below (2048);
+            auto& buffer = rng.below (3) == 0 ? monoBuffer : stereoBuffer;
+            buffer.setSize (buffer.getNumChannels(), n, false, false, true);
+            for (int i = 0; i < n; ++i, phase += 0.031)
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    buffer.setSample (ch, i, 0.4f * (float) std::sin (phase + ch) + rng.between (-0.1f, 0.1f));
+
+            if (withAutomation && rng.below (4) == 0)
+            {
+                auto* param = rng.below (2) == 0 ? hz : output;
+                const float value = rng.between (0.2f, 0.8f);
+                if (param->getValue() != value)
+                    param->setValueNotifyingHost (value);
+            }
+
+            if (rng.below (16) == 0)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    const float x = buffer.getSample (ch, i);
+                    if (! std::isfinite (x) || std::abs (x) > 1.0e6f)
+                        if (badSamples.fetch_add (1, std::memory_order_relaxed) == 0)
+                            firstBad.store (x, std::memory_order_relaxed);
+                }
+            blocks.fetch_add (1, std::memory_order_relaxed);
+        }
+    }
+
+    Processor& processor;
+    const bool withAutomation;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> badSamples { 0 };
+    std::atomic<float> firstBad { 0.0f };
+    std::thread thread;
+};
+
+// What the message thread does, one operation a call: what hosts, the editor and its menus do.
+struct MessageThread
+{
+    MessageThread (Processor& p, const std::vector<juce::MemoryBlock>& s) : processor (p), states (s) {}
+
+    void gesture (const juce::String& id, float normalised)
+    {
+        auto* param = processor.parameters.getParameter (id);
+        param->beginChangeGesture();
+        param->setValueNotifyingHost (normalised);
+        param->endChangeGesture();
+    }
+
+    void step (int i)
+    {
+        auto& p = processor;
+        const int band = rng.below (numBands);
+        switch (i % 12)
+        {
+            case 0:
+            {
+                const auto& state = states[(size_t) rng.below ((int) states.size())];
+                p.setStateInformation (state.getData(), (int) state.getSize());
+                break;
+            }
+            case 1:
+            {
+                const auto saved = stateOf (p);
+                if (Processor::readStateXml (saved.getData(), (int) saved.getSize()) == nullptr)
+                    ++unreadableStates;
+                break;
+            }
+            case 2:
+                p.beginTransaction ("Drag");
+                for (const char* word : { "hz", "gain", "q" })
+                    gesture (bandId (band, word), rng.between (0.1f, 0.9f));
+                break;
+            case 3:
+                p.beginTransaction ("Type");
+                gesture (bandId (band, "type"), (float) rng.below (numFilterTypes) / (numFilterTypes - 1));
+                gesture (bandId (band, "channel"), (float) rng.below (numChannelModes) / (numChannelModes - 1));
+                gesture (bandId (band, "slope"), (float) rng.below (numCutSlopes) / (numCutSlopes - 1));
+                break;
+            case 4: p.addBand (rng.between (30.0f, 15000.0f), rng.between (-9.0f, 9.0f)); break;
+            case 5: rng.below (2) == 0 ? p.removeBand (band) : p.resetBand (band, true); break;
+            case 6: p.loadFactoryPreset (rng.below (Processor::getFactoryPresetNames().size())); break;
+            case 7: rng.below (3) == 0 ? p.undoManager.redo() : p.undoManager.undo(); break;
+            case 8:
+                p.beginTransaction ("Toggle");
+                gesture (rng.below (2) == 0 ? "bypass" : "gainMatch", (float) rng.below (2));
+                gesture ("output", rng.between (0.3f, 0.7f));
+                break;
+            case 9:
+                // The editor's timer: the analyzer switched by visibility, its ring drained.
+                p.analyzerActive.store (rng.below (5) != 0);
+                analyzer.pullFromFifo (p.analyzerFifo, p.currentSampleRate.load(), SpectrumAnalyzer::fallRate, rng.below (4) != 0);
+                break;
+            case 10:
+                p.flushParameters();
+                (void) p.getPresetDisplayName();
+                (void) p.getTailLengthSeconds();
+                break;
+            case 11:
+                if (rng.below (8) == 0)
+                    p.clearEq();
+                else
+                    gesture (bandId (band, "enabled"), (float) rng.below (2));
+                break;
+        }
+    }
+
+    Processor& processor;
+    const std::vector<juce::MemoryBlock>& states;
+    SpectrumAnalyzer analyzer;
+    Lcg rng { 777u };
+    int unreadableStates = 0;
+};
+
+void stress (bool automation)
+{
+    const auto states = editedStates();
+    Processor p;
+    p.setStateInformation (states[5].getData(), (int) states[5].getSize());
+    p.prepareToPlay (48000.0, 2048);
+    p.analyzerActive = true;
+
+    // Generous: the sanitizer builds run many times slower.
+    Watchdog watchdog (std::chrono::seconds (120));
+    MessageThread message (p, states);
+    AudioThread audio (p, automation);
+
+    // The threads keep pace through relaxed loads of the block count only: a handshake that
+    // synchronised them would order each operation after a block and hide the races from the
+    // race build. A block or more passes every two operations, so both always overlap.
+    constexpr int operations = 6000;
+    int seen = 0;
+    for (int i = 0; i < operations; ++i)
+    {
+        message.step (i);
+        if (i % 2 == 0)
+            continue;
+        while (audio.blocks.load (std::memory_order_relaxed) == seen)
+            std::this_thread::yield();
+        seen = audio.blocks.load (std::memory_order_relaxed);
+    }
+    audio.stopAndJoin();
+
+    EXPECT_EQ (audio.badSamples.load(), 0) << "first: " << audio.firstBad.load();
+    EXPECT_GE (audio.blocks.load(), operations / 2);
+    EXPECT_EQ (message.unreadableStates, 0);
+
+    // The state still round-trips, and once playback starts again the instance plays a state
+    // exactly as a fresh one does: nothing the threads shared was left torn.
+    const auto saved = stateOf (p);
+    Processor copy;
+    copy.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (stateOf (copy) == saved);
+
+    const auto& last = states.back();
+    p.setStateInformation (last.getData(), (int) last.getSize());
+    Processor fresh;
+    fresh.setStateInformation (last.getData(), (int) last.getSize());
+    EXPECT_TRUE (stateOf (p) == stateOf (fresh));
+
+    for (auto* instance : { &p, &fresh })
+        instance->prepareToPlay (48000.0, 2048);
+    const auto input = sine (440.0, 48000.0);
+    const auto played = render (p, 2, 12000, 480, input);
+    const auto reference = render (fresh, 2, 12000, 480, input);
+    EXPECT_EQ (played.left, reference.left);
+    EXPECT_EQ (played.right, reference.right);
+}
+} // namespace
+
+TEST (HostThreads, MessageThreadEditsWhileBlocksRun)
+{
+    stress (false);
+}
+
+TEST (HostThreads, HostAutomationOnTheAudioThreadMeetsMessageThreadEdits)
+{
+    stress (true);
+}
+
