@@ -12,6 +12,9 @@ namespace orvektamlo
 namespace
 {
 const juce::Identifier editionId ("edition");
+// The names the parameter tree gives its children's properties.
+const juce::Identifier parameterIdProperty ("id");
+const juce::Identifier parameterValueProperty ("value");
 
 // Our states are a few kilobytes: a root with about twenty attributes and one child per parameter.
 // The caps leave ample room and keep a hostile chunk's parse and restore short.
@@ -63,9 +66,72 @@ void setWithoutGesture (juce::RangedAudioParameter& p, float value)
 }
 } // namespace
 
+Processor::StateMirror::~StateMirror()
+{
+    root.removeListener (this);
+}
+
+void Processor::StateMirror::attach (juce::AudioProcessorValueTreeState& parameters)
+{
+    root = parameters.state;
+    rootType = root.getType();
+    for (const auto& child : root)
+    {
+        const auto id = child.getProperty (parameterIdProperty);
+        children.push_back ({ child.getType(), id, parameters.getRawParameterValue (id.toString()) });
+    }
+    mirrorProperties();
+    root.addListener (this);
+}
+
+void Processor::StateMirror::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+{
+    if (tree == root)
+        mirrorProperties();
+}
+
+void Processor::StateMirror::valueTreeRedirected (juce::ValueTree&)
+{
+    mirrorProperties();
+}
+
+void Processor::StateMirror::mirrorProperties()
+{
+    juce::NamedValueSet now;
+    for (int i = 0; i < root.getNumProperties(); ++i)
+    {
+        const auto name = root.getPropertyName (i);
+        now.set (name, root.getProperty (name));
+    }
+    const juce::ScopedLock hold (lock);
+    properties = std::move (now);
+}
+
+// The tree as the message thread's flush would leave it: the parameters' children carry the
+// values the parameters hold now.
+juce::ValueTree Processor::StateMirror::copy() const
+{
+    juce::ValueTree state (rootType);
+    {
+        const juce::ScopedLock hold (lock);
+        for (const auto& property : properties)
+            state.setProperty (property.name, property.value, nullptr);
+    }
+    for (const auto& c : children)
+    {
+        juce::ValueTree child (c.type);
+        child.setProperty (parameterIdProperty, c.id, nullptr);
+        child.setProperty (parameterValueProperty, c.value->load(), nullptr);
+        state.appendChild (child, nullptr);
+    }
+    return state;
+}
+
+// The VST3 contract has hosts ask on the message thread; one that asks elsewhere (a background
+// save) must not read the tree while the message thread edits it, nor flush into its undo history.
 void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
+    auto state = juce::MessageManager::existsAndIsCurrentThread() ? parameters.copyState() : stateMirror.copy();
     state.setProperty (editionId, "Tamlo", nullptr);
     state.setProperty ("editorWidth", editorWidth.load(), nullptr);
     state.setProperty ("editorHeight", editorHeight.load(), nullptr);

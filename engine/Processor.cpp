@@ -142,6 +142,7 @@ Processor::Processor()
 
     setPresetName ("Init");
     undoManager.clearUndoHistory();
+    stateMirror.attach (parameters);
 }
 
 Processor::~Processor() = default;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <vector>
 
 namespace orvektamlo
 {
@@ -124,6 +125,35 @@ protected:
 
     void setBandVisible (int band, bool visible);
     void restoreParameters (const juce::ValueTree& state);
+
+    // The state tree belongs to the message thread. A host that asks for the state on another
+    // thread gets it built from this: the tree's own properties as the message thread last left
+    // them, and each parameter child with its value read from the parameter.
+    class StateMirror : private juce::ValueTree::Listener
+    {
+    public:
+        ~StateMirror() override;
+        void attach (juce::AudioProcessorValueTreeState& parameters); // message thread
+        juce::ValueTree copy() const;                                  // any thread
+
+    private:
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&) override;
+        void valueTreeRedirected (juce::ValueTree&) override;
+        void mirrorProperties();
+
+        struct Child
+        {
+            juce::Identifier type;
+            juce::var id;
+            const std::atomic<float>* value;
+        };
+        juce::ValueTree root; // message thread only
+        juce::Identifier rootType;
+        std::vector<Child> children;
+        juce::CriticalSection lock;
+        juce::NamedValueSet properties;
+    };
+    StateMirror stateMirror; // after parameters: it listens to their tree
 
     struct Chunk;
     struct Span;

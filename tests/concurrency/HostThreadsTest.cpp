@@ -12,8 +12,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace orvektamlo;
 using namespace tamlotest;
@@ -275,7 +278,39 @@ struct MessageThread
     int unreadableStates = 0;
 };
 
-void stress (bool automation)
+// Hosts that save a session in the background ask for the state on a thread of their own.
+struct AutosaveThread
+{
+    explicit AutosaveThread (Processor& p) : processor (p)
+    {
+        thread = std::thread ([this] {
+            while (! stop.load (std::memory_order_relaxed))
+            {
+                const auto saved = stateOf (processor);
+                if (Processor::readStateXml (saved.getData(), (int) saved.getSize()) == nullptr)
+                    unreadable.fetch_add (1, std::memory_order_relaxed);
+                saves.fetch_add (1, std::memory_order_relaxed);
+                std::this_thread::sleep_for (std::chrono::microseconds (100));
+            }
+        });
+    }
+
+    ~AutosaveThread() { stopAndJoin(); }
+
+    void stopAndJoin()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    Processor& processor;
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, unreadable { 0 };
+    std::thread thread;
+};
+
+void stress (bool automation, bool autosave = false)
 {
     const auto states = editedStates();
     Processor p;
@@ -287,6 +322,9 @@ void stress (bool automation)
     Watchdog watchdog (std::chrono::seconds (120));
     MessageThread message (p, states);
     AudioThread audio (p, automation);
+    std::unique_ptr<AutosaveThread> saver;
+    if (autosave)
+        saver = std::make_unique<AutosaveThread> (p);
 
     // The threads keep pace through relaxed loads of the block count only: a handshake that
     // synchronised them would order each operation after a block and hide the races from the
@@ -303,6 +341,12 @@ void stress (bool automation)
         seen = audio.blocks.load (std::memory_order_relaxed);
     }
     audio.stopAndJoin();
+    if (saver != nullptr)
+    {
+        saver->stopAndJoin();
+        EXPECT_GT (saver->saves.load(), 0);
+        EXPECT_EQ (saver->unreadable.load(), 0);
+    }
 
     EXPECT_EQ (audio.badSamples.load(), 0) << "first: " << audio.firstBad.load();
     EXPECT_GE (audio.blocks.load(), operations / 2);
@@ -341,3 +385,33 @@ TEST (HostThreads, HostAutomationOnTheAudioThreadMeetsMessageThreadEdits)
     stress (true);
 }
 
+
+TEST (HostThreads, BackgroundSavesMeetMessageThreadEdits)
+{
+    stress (false, true);
+}
+
+// A save on another thread gives the chunk the message thread would, also with values not yet
+// flushed into the tree, after an undo and with the editor's settings changed.
+TEST (HostThreads, ASaveOnAnotherThreadIsTheMessageThreadsChunk)
+{
+    const auto states = editedStates();
+    const std::function<void (Processor&)> edits[] {
+        [] (Processor&) {},
+        [] (Processor& p) { setParam (p, bandId (3, "gain"), 7.5f); setParam (p, "output", -2.0f); },
+        [] (Processor& p) { p.addBand (2500.0f, 4.0f); p.undoManager.undo(); setParam (p, bandId (0, "q"), 3.0f); },
+        [] (Processor& p) { p.clearEq(); p.setPresetName ("Mine"); p.editorWidth = 1200; p.showBandBar = true; },
+    };
+
+    for (size_t s = 0; s < states.size(); ++s)
+        for (size_t e = 0; e < std::size (edits); ++e)
+        {
+            Processor p;
+            p.setStateInformation (states[s].getData(), (int) states[s].getSize());
+            edits[e] (p);
+
+            juce::MemoryBlock elsewhere;
+            std::thread ([&] { p.getStateInformation (elsewhere); }).join();
+            EXPECT_TRUE (elsewhere == stateOf (p)) << "state " << s << ", edit " << e;
+        }
+}
