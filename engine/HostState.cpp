@@ -71,14 +71,14 @@ Processor::StateMirror::~StateMirror()
     root.removeListener (this);
 }
 
-void Processor::StateMirror::attach (juce::AudioProcessorValueTreeState& parameters)
+void Processor::StateMirror::attach (juce::AudioProcessorValueTreeState& tree)
 {
-    root = parameters.state;
+    root = tree.state;
     rootType = root.getType();
     for (const auto& child : root)
     {
         const auto id = child.getProperty (parameterIdProperty);
-        children.push_back ({ child.getType(), id, parameters.getRawParameterValue (id.toString()) });
+        children.push_back ({ child.getType(), id, tree.getRawParameterValue (id.toString()) });
     }
     mirrorProperties();
     root.addListener (this);

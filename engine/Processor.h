@@ -133,8 +133,8 @@ protected:
     {
     public:
         ~StateMirror() override;
-        void attach (juce::AudioProcessorValueTreeState& parameters); // message thread
-        juce::ValueTree copy() const;                                  // any thread
+        void attach (juce::AudioProcessorValueTreeState& tree); // message thread
+        juce::ValueTree copy() const;                            // any thread
 
     private:
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&) override;

@@ -1,7 +1,8 @@
 // The processor driven the way hosts drive it: one thread runs the block routine without pause
 // while the message thread restores and saves states, moves parameters with gestures, runs edit
-// actions, undo and redo, loads presets and reads the analyzer as the editor does. The sanitizer
-// builds run it too; under ThreadSanitizer (scripts/tsan.sh) a data race fails it.
+// actions, undo and redo, loads presets and reads the analyzer as the editor does; besides, host
+// automation on the audio thread and saves from a third thread. The sanitizer builds run it too;
+// under ThreadSanitizer (scripts/tsan.sh) a data race fails it.
 #include "EngineFixture.h"
 #include "editor/GraphSpectrumAnalyzer.h"
 
