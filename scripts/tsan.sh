@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The race build in build-tsan/: the plug-in's code and the toolkit with ThreadSanitizer, and the
-# tests that exercise threads (TAMLO_TSAN_AREAS, default: concurrency, engine, state), then runs
-# them. Not one of setup.sh's build steps: run it by hand.
+# test areas that run threads of ours or the toolkit's beside the message thread, then runs them
+# (TAMLO_TSAN_AREAS picks others). Not one of setup.sh's build steps: run it by hand. The host
+# area is left out: its exit tests end the host with the plug-in's threads alive on purpose, and
+# the toolkit's static locks are destroyed under them at exit (Timer, curl).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 cd "$TAMLO_ROOT"
-areas=${TAMLO_TSAN_AREAS:-concurrency;engine;state}
+areas=${TAMLO_TSAN_AREAS:-concurrency;editor;engine;state;state-host;updates}
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
     -DTAMLO_TSAN=ON -DTAMLO_BUILD_BENCHMARKS=OFF "-DTAMLO_TEST_AREAS=$areas"

@@ -4,18 +4,15 @@
 // automation on the audio thread and saves from a third thread. The sanitizer builds run it too;
 // under ThreadSanitizer (scripts/tsan.sh) a data race fails it.
 #include "EngineFixture.h"
+#include "support/AudioThread.h"
 #include "editor/GraphSpectrumAnalyzer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -24,46 +21,6 @@ using namespace tamlotest;
 
 namespace
 {
-// Small, fixed pseudo-random sequences: every run does the same operations in the same order.
-struct Lcg
-{
-    uint32_t state;
-    uint32_t next() noexcept { return state = state * 1664525u + 1013904223u; }
-    int below (int n) noexcept { return (int) ((next() >> 8) % (uint32_t) n); }
-    float between (float lo, float hi) noexcept { return lo + (hi - lo) * (float) (next() >> 8) / 16777216.0f; }
-};
-
-// A hang is a failure too: the program ends instead of waiting for the ctest timeout.
-struct Watchdog
-{
-    explicit Watchdog (std::chrono::seconds limit)
-        : thread ([this, limit] {
-              std::unique_lock<std::mutex> lock (mutex);
-              if (! done.wait_for (lock, limit, [this] { return finished; }))
-              {
-                  std::fprintf (stderr, "the message and audio threads did not finish: deadlock?\n");
-                  std::abort();
-              }
-          })
-    {
-    }
-
-    ~Watchdog()
-    {
-        {
-            const std::lock_guard<std::mutex> lock (mutex);
-            finished = true;
-        }
-        done.notify_one();
-        thread.join();
-    }
-
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread thread;
-};
-
 juce::MemoryBlock stateOf (Processor& p)
 {
     juce::MemoryBlock block;
@@ -129,77 +86,6 @@ std::vector<juce::MemoryBlock> editedStates()
     }
     return states;
 }
-
-// The audio thread: blocks of 1 to 2048 samples, stereo and mono, bypassed now and then, each
-// sample of the output checked. With automation, parameters move between blocks on this thread
-// as the VST3 wrapper applies a host's automation (the value set, its listeners told).
-struct AudioThread
-{
-    AudioThread (Processor& p, bool automation) : processor (p), withAutomation (automation)
-    {
-        thread = std::thread ([this] { run(); });
-    }
-
-    ~AudioThread() { stopAndJoin(); }
-
-    void stopAndJoin()
-    {
-        stop = true;
-        if (thread.joinable())
-            thread.join();
-    }
-
-    void run()
-    {
-        Lcg rng { 12345u };
-        juce::AudioBuffer<float> stereoBuffer (2, 2048), monoBuffer (1, 2048);
-        juce::MidiBuffer midi;
-        double phase = 0.0;
-        auto* hz = processor.parameters.getParameter (bandId (2, "hz"));
-        auto* output = processor.parameters.getParameter ("output");
-
-        while (! stop.load (std::memory_order_relaxed))
-        {
-            const int n = 1 + rng.below (2048);
-            auto& buffer = rng.below (3) == 0 ? monoBuffer : stereoBuffer;
-            buffer.setSize (buffer.getNumChannels(), n, false, false, true);
-            for (int i = 0; i < n; ++i, phase += 0.031)
-                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                    buffer.setSample (ch, i, 0.4f * (float) std::sin (phase + ch) + rng.between (-0.1f, 0.1f));
-
-            if (withAutomation && rng.below (4) == 0)
-            {
-                auto* param = rng.below (2) == 0 ? hz : output;
-                const float value = rng.between (0.2f, 0.8f);
-                if (param->getValue() != value)
-                    param->setValueNotifyingHost (value);
-            }
-
-            if (rng.below (16) == 0)
-                processor.processBlockBypassed (buffer, midi);
-            else
-                processor.processBlock (buffer, midi);
-
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                for (int i = 0; i < n; ++i)
-                {
-                    const float x = buffer.getSample (ch, i);
-                    if (! std::isfinite (x) || std::abs (x) > 1.0e6f)
-                        if (badSamples.fetch_add (1, std::memory_order_relaxed) == 0)
-                            firstBad.store (x, std::memory_order_relaxed);
-                }
-            blocks.fetch_add (1, std::memory_order_relaxed);
-        }
-    }
-
-    Processor& processor;
-    const bool withAutomation;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::atomic<int> badSamples { 0 };
-    std::atomic<float> firstBad { 0.0f };
-    std::thread thread;
-};
 
 // What the message thread does, one operation a call: what hosts, the editor and its menus do.
 struct MessageThread
@@ -327,19 +213,14 @@ void stress (bool automation, bool autosave = false)
     if (autosave)
         saver = std::make_unique<AutosaveThread> (p);
 
-    // The threads keep pace through relaxed loads of the block count only: a handshake that
-    // synchronised them would order each operation after a block and hide the races from the
-    // race build. A block or more passes every two operations, so both always overlap.
+    // A block or more passes every two operations, so both threads always overlap.
     constexpr int operations = 6000;
-    int seen = 0;
+    BlockPace pace;
     for (int i = 0; i < operations; ++i)
     {
         message.step (i);
-        if (i % 2 == 0)
-            continue;
-        while (audio.blocks.load (std::memory_order_relaxed) == seen)
-            std::this_thread::yield();
-        seen = audio.blocks.load (std::memory_order_relaxed);
+        if (i % 2 == 1)
+            pace.wait (audio);
     }
     audio.stopAndJoin();
     if (saver != nullptr)
