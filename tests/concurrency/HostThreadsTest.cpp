@@ -197,8 +197,17 @@ struct AutosaveThread
     std::thread thread;
 };
 
+// The test's thread as the message thread, as a host's user-interface thread is to the plug-in:
+// without an instance of the toolkit's message manager no thread is the message thread.
+struct MessageThreadHere
+{
+    MessageThreadHere() { juce::MessageManager::getInstance(); }
+    ~MessageThreadHere() { juce::MessageManager::deleteInstance(); }
+};
+
 void stress (bool automation, bool autosave = false)
 {
+    const MessageThreadHere messageThread;
     const auto states = editedStates();
     Processor p;
     p.setStateInformation (states[5].getData(), (int) states[5].getSize());
@@ -267,7 +276,6 @@ TEST (HostThreads, HostAutomationOnTheAudioThreadMeetsMessageThreadEdits)
     stress (true);
 }
 
-
 TEST (HostThreads, BackgroundSavesMeetMessageThreadEdits)
 {
     stress (false, true);
@@ -285,6 +293,8 @@ TEST (HostThreads, ASaveOnAnotherThreadIsTheMessageThreadsChunk)
         [] (Processor& p) { p.clearEq(); p.setPresetName ("Mine"); p.editorWidth = 1200; p.showBandBar = true; },
     };
 
+    const MessageThreadHere messageThread;
+    ASSERT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
     for (size_t s = 0; s < states.size(); ++s)
         for (size_t e = 0; e < std::size (edits); ++e)
         {
