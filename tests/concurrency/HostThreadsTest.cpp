@@ -281,6 +281,43 @@ TEST (HostThreads, BackgroundSavesMeetMessageThreadEdits)
     stress (false, true);
 }
 
+// Hosts process tracks in parallel: two instances, each on an audio thread of its own, while the
+// message thread edits both. Nothing in the block routine may be shared between instances.
+TEST (HostThreads, TwoInstancesOnTheirOwnAudioThreads)
+{
+    const MessageThreadHere messageThread;
+    const auto states = editedStates();
+    Processor first, second;
+    for (auto* p : { &first, &second })
+    {
+        p->setStateInformation (states[5].getData(), (int) states[5].getSize());
+        p->prepareToPlay (48000.0, 2048);
+        p->analyzerActive = true;
+    }
+
+    Watchdog watchdog (std::chrono::seconds (120));
+    MessageThread firstEdits (first, states), secondEdits (second, states);
+    secondEdits.rng.state = 4242u;
+    AudioThread firstAudio (first, true), secondAudio (second, false);
+    BlockPace firstPace, secondPace;
+    for (int i = 0; i < 3000; ++i)
+    {
+        firstEdits.step (i);
+        secondEdits.step (i + 5);
+        if (i % 2 == 1)
+        {
+            firstPace.wait (firstAudio);
+            secondPace.wait (secondAudio);
+        }
+    }
+    firstAudio.stopAndJoin();
+    secondAudio.stopAndJoin();
+
+    for (const auto* audio : { &firstAudio, &secondAudio })
+        EXPECT_EQ (audio->badSamples.load(), 0) << "first: " << audio->firstBad.load();
+    EXPECT_EQ (firstEdits.unreadableStates + secondEdits.unreadableStates, 0);
+}
+
 // A save on another thread gives the chunk the message thread would, also with values not yet
 // flushed into the tree, after an undo and with the editor's settings changed.
 TEST (HostThreads, ASaveOnAnotherThreadIsTheMessageThreadsChunk)
