@@ -90,11 +90,6 @@ void Processor::StateMirror::valueTreePropertyChanged (juce::ValueTree& tree, co
         mirrorProperties();
 }
 
-void Processor::StateMirror::valueTreeRedirected (juce::ValueTree&)
-{
-    mirrorProperties();
-}
-
 void Processor::StateMirror::mirrorProperties()
 {
     juce::NamedValueSet now;

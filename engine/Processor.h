@@ -138,7 +138,6 @@ protected:
 
     private:
         void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&) override;
-        void valueTreeRedirected (juce::ValueTree&) override;
         void mirrorProperties();
 
         struct Child
