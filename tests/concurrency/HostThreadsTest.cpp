@@ -103,12 +103,12 @@ struct MessageThread
     void step (int i)
     {
         auto& p = processor;
-        const int band = rng.below (numBands);
+        const int band = rng.nextInt (numBands);
         switch (i % 12)
         {
             case 0:
             {
-                const auto& state = states[(size_t) rng.below ((int) states.size())];
+                const auto& state = states[(size_t) rng.nextInt ((int) states.size())];
                 p.setStateInformation (state.getData(), (int) state.getSize());
                 break;
             }
@@ -122,27 +122,27 @@ struct MessageThread
             case 2:
                 p.beginTransaction ("Drag");
                 for (const char* word : { "hz", "gain", "q" })
-                    gesture (bandId (band, word), rng.between (0.1f, 0.9f));
+                    gesture (bandId (band, word), between (rng, 0.1f, 0.9f));
                 break;
             case 3:
                 p.beginTransaction ("Type");
-                gesture (bandId (band, "type"), (float) rng.below (numFilterTypes) / (numFilterTypes - 1));
-                gesture (bandId (band, "channel"), (float) rng.below (numChannelModes) / (numChannelModes - 1));
-                gesture (bandId (band, "slope"), (float) rng.below (numCutSlopes) / (numCutSlopes - 1));
+                gesture (bandId (band, "type"), (float) rng.nextInt (numFilterTypes) / (numFilterTypes - 1));
+                gesture (bandId (band, "channel"), (float) rng.nextInt (numChannelModes) / (numChannelModes - 1));
+                gesture (bandId (band, "slope"), (float) rng.nextInt (numCutSlopes) / (numCutSlopes - 1));
                 break;
-            case 4: p.addBand (rng.between (30.0f, 15000.0f), rng.between (-9.0f, 9.0f)); break;
-            case 5: rng.below (2) == 0 ? p.removeBand (band) : p.resetBand (band, true); break;
-            case 6: p.loadFactoryPreset (rng.below (Processor::getFactoryPresetNames().size())); break;
-            case 7: rng.below (3) == 0 ? p.undoManager.redo() : p.undoManager.undo(); break;
+            case 4: p.addBand (between (rng, 30.0f, 15000.0f), between (rng, -9.0f, 9.0f)); break;
+            case 5: rng.nextInt (2) == 0 ? p.removeBand (band) : p.resetBand (band, true); break;
+            case 6: p.loadFactoryPreset (rng.nextInt (Processor::getFactoryPresetNames().size())); break;
+            case 7: rng.nextInt (3) == 0 ? p.undoManager.redo() : p.undoManager.undo(); break;
             case 8:
                 p.beginTransaction ("Toggle");
-                gesture (rng.below (2) == 0 ? "bypass" : "gainMatch", (float) rng.below (2));
-                gesture ("output", rng.between (0.3f, 0.7f));
+                gesture (rng.nextInt (2) == 0 ? "bypass" : "gainMatch", (float) rng.nextInt (2));
+                gesture ("output", between (rng, 0.3f, 0.7f));
                 break;
             case 9:
                 // The editor's timer: the analyzer switched by visibility, its ring drained.
-                p.analyzerActive.store (rng.below (5) != 0);
-                analyzer.pullFromFifo (p.analyzerFifo, p.currentSampleRate.load(), SpectrumAnalyzer::fallRate, rng.below (4) != 0);
+                p.analyzerActive.store (rng.nextInt (5) != 0);
+                analyzer.pullFromFifo (p.analyzerFifo, p.currentSampleRate.load(), SpectrumAnalyzer::fallRate, rng.nextInt (4) != 0);
                 break;
             case 10:
                 p.flushParameters();
@@ -150,10 +150,10 @@ struct MessageThread
                 (void) p.getTailLengthSeconds();
                 break;
             case 11:
-                if (rng.below (8) == 0)
+                if (rng.nextInt (8) == 0)
                     p.clearEq();
                 else
-                    gesture (bandId (band, "enabled"), (float) rng.below (2));
+                    gesture (bandId (band, "enabled"), (float) rng.nextInt (2));
                 break;
         }
     }
@@ -161,7 +161,7 @@ struct MessageThread
     Processor& processor;
     const std::vector<juce::MemoryBlock>& states;
     SpectrumAnalyzer analyzer;
-    Lcg rng { 777u };
+    juce::Random rng { 777 };
     int unreadableStates = 0;
 };
 
@@ -197,17 +197,8 @@ struct AutosaveThread
     std::thread thread;
 };
 
-// The test's thread as the message thread, as a host's user-interface thread is to the plug-in:
-// without an instance of the toolkit's message manager no thread is the message thread.
-struct MessageThreadHere
-{
-    MessageThreadHere() { juce::MessageManager::getInstance(); }
-    ~MessageThreadHere() { juce::MessageManager::deleteInstance(); }
-};
-
 void stress (bool automation, bool autosave = false)
 {
-    const MessageThreadHere messageThread;
     const auto states = editedStates();
     Processor p;
     p.setStateInformation (states[5].getData(), (int) states[5].getSize());
@@ -285,7 +276,6 @@ TEST (HostThreads, BackgroundSavesMeetMessageThreadEdits)
 // message thread edits both. Nothing in the block routine may be shared between instances.
 TEST (HostThreads, TwoInstancesOnTheirOwnAudioThreads)
 {
-    const MessageThreadHere messageThread;
     const auto states = editedStates();
     Processor first, second;
     for (auto* p : { &first, &second })
@@ -297,7 +287,7 @@ TEST (HostThreads, TwoInstancesOnTheirOwnAudioThreads)
 
     Watchdog watchdog (std::chrono::seconds (120));
     MessageThread firstEdits (first, states), secondEdits (second, states);
-    secondEdits.rng.state = 4242u;
+    secondEdits.rng.setSeed (4242);
     AudioThread firstAudio (first, true), secondAudio (second, false);
     BlockPace firstPace, secondPace;
     for (int i = 0; i < 3000; ++i)
@@ -330,7 +320,6 @@ TEST (HostThreads, ASaveOnAnotherThreadIsTheMessageThreadsChunk)
         [] (Processor& p) { p.clearEq(); p.setPresetName ("Mine"); p.editorWidth = 1200; p.showBandBar = true; },
     };
 
-    const MessageThreadHere messageThread;
     ASSERT_TRUE (juce::MessageManager::existsAndIsCurrentThread());
     for (size_t s = 0; s < states.size(); ++s)
         for (size_t e = 0; e < std::size (edits); ++e)

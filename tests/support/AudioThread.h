@@ -15,14 +15,9 @@
 
 namespace tamlotest
 {
-// Small, fixed pseudo-random sequences: every run does the same operations in the same order.
-struct Lcg
-{
-    uint32_t state;
-    uint32_t next() noexcept { return state = state * 1664525u + 1013904223u; }
-    int below (int n) noexcept { return (int) ((next() >> 8) % (uint32_t) n); }
-    float between (float lo, float hi) noexcept { return lo + (hi - lo) * (float) (next() >> 8) / 16777216.0f; }
-};
+// A value between lo and hi from a seeded generator: every run does the same operations in the
+// same order.
+inline float between (juce::Random& random, float lo, float hi) { return lo + (hi - lo) * random.nextFloat(); }
 
 // A hang is a failure too: the program ends instead of waiting for the ctest timeout.
 struct Watchdog
@@ -76,7 +71,7 @@ struct AudioThread
 
     void run()
     {
-        Lcg rng { 12345u };
+        juce::Random rng { 12345 };
         juce::AudioBuffer<float> stereoBuffer (2, 2048), monoBuffer (1, 2048);
         juce::MidiBuffer midi;
         double phase = 0.0;
@@ -85,22 +80,22 @@ struct AudioThread
 
         while (! stop.load (std::memory_order_relaxed))
         {
-            const int n = 1 + rng.below (2048);
-            auto& buffer = rng.below (3) == 0 ? monoBuffer : stereoBuffer;
+            const int n = 1 + rng.nextInt (2048);
+            auto& buffer = rng.nextInt (3) == 0 ? monoBuffer : stereoBuffer;
             buffer.setSize (buffer.getNumChannels(), n, false, false, true);
             for (int i = 0; i < n; ++i, phase += 0.031)
                 for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                    buffer.setSample (ch, i, 0.4f * (float) std::sin (phase + ch) + rng.between (-0.1f, 0.1f));
+                    buffer.setSample (ch, i, 0.4f * (float) std::sin (phase + ch) + between (rng, -0.1f, 0.1f));
 
-            if (withAutomation && rng.below (4) == 0)
+            if (withAutomation && rng.nextInt (4) == 0)
             {
-                auto* param = rng.below (2) == 0 ? hz : output;
-                const float value = rng.between (0.2f, 0.8f);
+                auto* param = rng.nextInt (2) == 0 ? hz : output;
+                const float value = between (rng, 0.2f, 0.8f);
                 if (param->getValue() != value)
                     param->setValueNotifyingHost (value);
             }
 
-            if (rng.below (16) == 0)
+            if (rng.nextInt (16) == 0)
                 processor.processBlockBypassed (buffer, midi);
             else
                 processor.processBlock (buffer, midi);
