@@ -1,0 +1,140 @@
+#pragma once
+
+// A bare VST3 host for the built module: the component, its processor and the controller,
+// driven call by call through the SDK interfaces, with nothing in between that would tidy up
+// what a careless host sends.
+#include "PluginModule.h"
+
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tamlohost
+{
+
+// A host's in-memory stream; the state chunks pass through it.
+class MemoryStream : public Steinberg::IBStream
+{
+public:
+    MemoryStream() = default;
+    explicit MemoryStream (std::string bytes) : data (std::move (bytes)) {}
+    virtual ~MemoryStream() = default;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override;
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override;
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override;
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* pos) override;
+
+    std::string data;
+    Steinberg::int64 position = 0;
+};
+
+// One parameter's points for a block, as the host hands them over (nothing checked).
+class ValueQueue : public Steinberg::Vst::IParamValueQueue
+{
+public:
+    explicit ValueQueue (Steinberg::Vst::ParamID id) : paramId (id) {}
+    virtual ~ValueQueue() = default;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return paramId; }
+    Steinberg::int32 PLUGIN_API getPointCount() override { return (Steinberg::int32) points.size(); }
+    Steinberg::tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& sampleOffset,
+                                            Steinberg::Vst::ParamValue& value) override;
+    Steinberg::tresult PLUGIN_API addPoint (Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value,
+                                            Steinberg::int32& index) override;
+
+    Steinberg::Vst::ParamID paramId;
+    std::vector<std::pair<Steinberg::int32, double>> points;
+};
+
+// The block's parameter changes; also takes what the plug-in reports back. Room is made before
+// the block, as a host's real-time list would be.
+class ParameterChanges : public Steinberg::Vst::IParameterChanges
+{
+public:
+    ParameterChanges() { queues.reserve (256); }
+    virtual ~ParameterChanges() = default;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override;
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData (const Steinberg::Vst::ParamID& id,
+                                                                   Steinberg::int32& index) override;
+
+    void add (Steinberg::Vst::ParamID id, Steinberg::int32 offset, double value);
+
+    std::vector<std::unique_ptr<ValueQueue>> queues;
+};
+
+// Two channels of one block.
+struct StereoBlock
+{
+    std::vector<float> left, right;
+};
+
+// The largest sample magnitude of a block, or infinity when one is not finite.
+double peakOf (const StereoBlock& block);
+
+// One instance of both classes, initialised and connected the way hosts do for a plug-in whose
+// classes share a module. Every call below is passed on as given, results unchecked.
+class RawInstance
+{
+public:
+    explicit RawInstance (Steinberg::IPluginFactory& factory);
+    ~RawInstance();
+
+    RawInstance (const RawInstance&) = delete;
+    RawInstance& operator= (const RawInstance&) = delete;
+
+    bool ok() const noexcept { return component != nullptr && processor != nullptr && controller != nullptr; }
+
+    Steinberg::tresult setup (double sampleRate, Steinberg::int32 maxBlock,
+                              Steinberg::int32 sampleSize = Steinberg::Vst::kSample32);
+    void activateMainBuses (bool on);
+    Steinberg::tresult setActive (bool on) { return component->setActive (on ? 1 : 0); }
+    Steinberg::tresult setProcessing (bool on) { return processor->setProcessing (on ? 1 : 0); }
+
+    // The usual order: buses on, setup, active, processing.
+    void start (double sampleRate, Steinberg::int32 maxBlock);
+    void stop();
+
+    // One block of n samples of a 440 Hz sine at half scale per channel (its phase runs on
+    // from block to block), stereo in and out in the given sample size.
+    StereoBlock process (Steinberg::int32 n, Steinberg::Vst::IParameterChanges* changes = nullptr,
+                         Steinberg::int32 sampleSize = Steinberg::Vst::kSample32);
+    void restartSignal() noexcept { phase = 0; }
+
+    std::vector<Steinberg::Vst::ParamID> parameterIds() const;
+
+    std::string saveState();
+    // The component state, then the controller's copy of it, as hosts restore a project.
+    bool loadState (const std::string& state);
+
+    Steinberg::Vst::IComponent* component = nullptr;
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    Steinberg::Vst::IEditController* controller = nullptr;
+
+private:
+    Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
+    Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
+    long long phase = 0;
+};
+
+
+} // namespace tamlohost
