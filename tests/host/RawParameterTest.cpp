@@ -67,7 +67,7 @@ TEST_F (RawParameters, HostileValuesThroughTheAudioThread)
                               const int32 offsets[] { -1, std::numeric_limits<int32>::min(), 512, 513,
                                                       std::numeric_limits<int32>::max() };
                               for (int i = 0; i < 1000; ++i)
-                                  changes.add (ids[k], offsets[(size_t) i % 5] + (i % 7 == 0 ? 0 : i), (i % 11) / 10.0);
+                                  changes.add (ids[k], i % 2 == 0 ? offsets[(size_t) i % 5] : i % 1200 - 300, (i % 11) / 10.0);
                           }
                           for (const Vst::ParamID unknown : { 0u, 1u, 12345u, 0x7FFFFFFFu, 0xFFFFFFFFu })
                               if (std::find (ids.begin(), ids.end(), unknown) == ids.end())
