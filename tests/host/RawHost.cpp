@@ -242,7 +242,8 @@ void RawInstance::stop()
     setActive (false);
 }
 
-StereoBlock RawInstance::process (int32 n, Vst::IParameterChanges* changes, int32 sampleSize)
+StereoBlock RawInstance::process (int32 n, Vst::IParameterChanges* changes, int32 sampleSize,
+                                  Vst::ProcessContext* context)
 {
     const auto length = (size_t) std::max (0, n);
     std::vector<double> in[2], out[2];
@@ -279,6 +280,7 @@ StereoBlock RawInstance::process (int32 n, Vst::IParameterChanges* changes, int3
     data.inputs = &inputs;
     data.outputs = &outputs;
     data.inputParameterChanges = changes;
+    data.processContext = context;
     processor->process (data);
 
     StereoBlock block;

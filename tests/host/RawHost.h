@@ -117,7 +117,8 @@ public:
     // One block of n samples of a 440 Hz sine at half scale per channel (its phase runs on
     // from block to block), stereo in and out in the given sample size.
     StereoBlock process (Steinberg::int32 n, Steinberg::Vst::IParameterChanges* changes = nullptr,
-                         Steinberg::int32 sampleSize = Steinberg::Vst::kSample32);
+                         Steinberg::int32 sampleSize = Steinberg::Vst::kSample32,
+                         Steinberg::Vst::ProcessContext* context = nullptr);
     void restartSignal() noexcept { phase = 0; }
 
     std::vector<Steinberg::Vst::ParamID> parameterIds() const;
