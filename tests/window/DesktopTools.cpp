@@ -4,6 +4,7 @@
 #include "tests/support/MessagePump.h"
 
 #include <cstdlib>
+#include <map>
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -59,6 +60,21 @@ double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectang
                  + std::abs (p.getBlue() - q.getBlue());
         }
     return sum / (3.0 * area.getWidth() * area.getHeight());
+}
+
+ColourSpread colourSpread (const juce::Image& shot)
+{
+    std::map<juce::uint32, int> colours;
+    for (int y = 0; y < shot.getHeight(); y += 3)
+        for (int x = 0; x < shot.getWidth(); x += 3)
+            ++colours[shot.getPixelAt (x, y).getARGB()];
+
+    ColourSpread spread;
+    spread.colours = colours.size();
+    for (const auto& entry : colours)
+        spread.mostCommon = std::max (spread.mostCommon, entry.second);
+    spread.samples = (shot.getWidth() / 3 + 1) * (shot.getHeight() / 3 + 1);
+    return spread;
 }
 
 juce::Image referencePicture (const juce::String& name)

@@ -26,6 +26,16 @@ bool pointAt (juce::Point<int> screenPosition);
 bool clickAt (juce::Point<int> screenPosition);
 bool doubleClickAt (juce::Point<int> screenPosition);
 
+// Distinct colours of a picture and the count of the most common one, over every third pixel
+// of every third row (samples of them): a window that shows the editor has many colours and
+// none covering nearly all of it.
+struct ColourSpread
+{
+    size_t colours = 0;
+    int mostCommon = 0, samples = 0;
+};
+ColourSpread colourSpread (const juce::Image&);
+
 // Mean absolute difference of the two pictures' colour channels (0-255) over an area.
 double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
 

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <iostream>
-#include <map>
 #include <vector>
 
 namespace
@@ -98,18 +97,9 @@ TEST_F (EditorWindow, OpensAtItsDefaultSizeAndDraws)
     const auto shot = desktoptools::photograph ("default-window", editor->getScreenBounds());
     ASSERT_TRUE (shot.isValid()) << "screenshot failed";
 
-    std::map<juce::uint32, int> colours;
-    for (int y = 0; y < shot.getHeight(); y += 3)
-        for (int x = 0; x < shot.getWidth(); x += 3)
-            ++colours[shot.getPixelAt (x, y).getARGB()];
-
-    int mostCommon = 0;
-    for (const auto& [colour, count] : colours)
-        mostCommon = std::max (mostCommon, count);
-    const int samples = (shot.getWidth() / 3 + 1) * (shot.getHeight() / 3 + 1);
-
-    EXPECT_GT (colours.size(), 50u) << "the window looks blank";
-    EXPECT_LT (mostCommon, samples * 9 / 10) << "one colour covers nearly the whole window";
+    const auto spread = desktoptools::colourSpread (shot);
+    EXPECT_GT (spread.colours, 50u) << "the window looks blank";
+    EXPECT_LT (spread.mostCommon, spread.samples * 9 / 10) << "one colour covers nearly the whole window";
 }
 
 // A double-click in the middle of the graph adds a Bell in the first free slot. The host must see
