@@ -10,7 +10,8 @@ set(TAMLO_JUCE_PATCH_DIR ${CMAKE_CURRENT_LIST_DIR}/juce-patches)
 
 # The copy is made again whenever a patch or the installed module's version changes.
 function(_tamlo_patch_juce_module module copy_root)
-    file(GLOB patches ${TAMLO_JUCE_PATCH_DIR}/${module}/*.patch)
+    # CONFIGURE_DEPENDS: a patch added to an existing build folder is picked up at its next build.
+    file(GLOB patches CONFIGURE_DEPENDS ${TAMLO_JUCE_PATCH_DIR}/${module}/*.patch)
     list(SORT patches)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${patches})
 
