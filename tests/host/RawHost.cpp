@@ -27,13 +27,6 @@ tresult answer (Self* self, const TUID iid, const TUID ownIid, void** obj)
 }
 
 template <typename Interface>
-Interface* query (FUnknown* object, const TUID iid)
-{
-    void* result = nullptr;
-    return object != nullptr && object->queryInterface (iid, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
-}
-
-template <typename Interface>
 Interface* create (IPluginFactory& factory, const char* category, const TUID iid)
 {
     for (int32 i = 0; i < factory.countClasses(); ++i)

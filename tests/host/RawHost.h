@@ -20,6 +20,16 @@
 namespace tamlohost
 {
 
+// The object's interface of that id, or null (the caller releases it).
+template <typename Interface>
+Interface* query (Steinberg::FUnknown* object, const Steinberg::TUID iid)
+{
+    void* result = nullptr;
+    return object != nullptr && object->queryInterface (iid, &result) == Steinberg::kResultOk
+               ? static_cast<Interface*> (result)
+               : nullptr;
+}
+
 // A host's in-memory stream; the state chunks pass through it.
 class MemoryStream : public Steinberg::IBStream
 {

@@ -306,97 +306,29 @@ int64_t peakResidentBytes() { return statusKilobytes ("VmHWM:") * 1024; }
 #endif
 
 //==============================================================================
-namespace
-{
-template <typename Interface>
-Interface* query (FUnknown* object, const TUID iid)
-{
-    void* result = nullptr;
-    return object != nullptr && object->queryInterface (iid, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
-}
-
-bool classOfCategory (IPluginFactory& factory, const char* category, TUID cid)
-{
-    for (int32 i = 0; i < factory.countClasses(); ++i)
-    {
-        PClassInfo info {};
-        if (factory.getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, category) == 0)
-        {
-            std::memcpy (cid, info.cid, sizeof (TUID));
-            return true;
-        }
-    }
-    return false;
-}
-} // namespace
-
 Plugin::Plugin() : module (std::make_unique<tamlohost::PluginModule> (tamlohost::moduleBinaryPath()))
 {
-    auto* factory = module->factory();
-    TUID componentId {}, controllerId {};
-    if (factory == nullptr || ! classOfCategory (*factory, kVstAudioEffectClass, componentId)
-        || ! classOfCategory (*factory, kVstComponentControllerClass, controllerId))
+    if (module->factory() == nullptr)
     {
-        failure = factory == nullptr ? module->error() : "the module lacks its two classes";
+        failure = module->error();
         return;
     }
-
-    void* made = nullptr;
-    if (factory->createInstance (componentId, Vst::IComponent::iid, &made) != kResultOk
-        || (component = static_cast<Vst::IComponent*> (made))->initialize (nullptr) != kResultOk)
-    {
-        failure = "the component could not be made";
-        return;
-    }
-    made = nullptr;
-    if (factory->createInstance (controllerId, Vst::IEditController::iid, &made) != kResultOk
-        || static_cast<Vst::IEditController*> (made)->initialize (nullptr) != kResultOk)
-    {
-        failure = "the controller could not be made";
-        return;
-    }
-    controller = static_cast<Vst::IEditController*> (made);
-
-    componentPoint = query<Vst::IConnectionPoint> (component, Vst::IConnectionPoint::iid);
-    controllerPoint = query<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint::iid);
-    if (componentPoint != nullptr && controllerPoint != nullptr)
-    {
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
-    }
+    instance = std::make_unique<tamlohost::RawInstance> (*module->factory());
+    if (! instance->ok())
+        failure = "the module's component or controller could not be made";
 }
 
-Plugin::~Plugin()
-{
-    if (componentPoint != nullptr && controllerPoint != nullptr)
-    {
-        controllerPoint->disconnect (componentPoint);
-        componentPoint->disconnect (controllerPoint);
-    }
-    for (auto* point : { controllerPoint, componentPoint })
-        if (point != nullptr)
-            point->release();
-    if (controller != nullptr)
-    {
-        controller->terminate();
-        controller->release();
-    }
-    if (component != nullptr)
-    {
-        component->terminate();
-        component->release();
-    }
-    module.reset();
-}
+// The instance goes before its module.
+Plugin::~Plugin() { instance.reset(); }
 
 IPlugView* Plugin::createView (const char* name)
 {
-    return controller != nullptr ? controller->createView (name) : nullptr;
+    return ok() ? instance->controller->createView (name) : nullptr;
 }
 
 IPlugViewContentScaleSupport* scaleSupport (IPlugView* view)
 {
-    return query<IPlugViewContentScaleSupport> (view, IPlugViewContentScaleSupport::iid);
+    return tamlohost::query<IPlugViewContentScaleSupport> (view, IPlugViewContentScaleSupport::iid);
 }
 
 juce::String describe (const ViewRect& r)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginModule.h"
+#include "RawHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -118,16 +118,13 @@ class Plugin
 public:
     Plugin();
     ~Plugin();
-    bool ok() const { return controller != nullptr; }
+    bool ok() const { return instance != nullptr && instance->ok(); }
     const std::string& error() const { return failure; }
     Steinberg::IPlugView* createView (const char* name);
 
 private:
     std::unique_ptr<tamlohost::PluginModule> module;
-    Steinberg::Vst::IComponent* component = nullptr;
-    Steinberg::Vst::IEditController* controller = nullptr;
-    Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
-    Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
+    std::unique_ptr<tamlohost::RawInstance> instance;
     std::string failure;
 };
 
