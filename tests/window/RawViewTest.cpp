@@ -157,6 +157,9 @@ protected:
 };
 
 //==============================================================================
+// Each case's test is named by the case.
+const auto caseName = [] (const auto& info) { return std::string (info.param.name); };
+
 struct RectCase
 {
     const char* name;
@@ -215,7 +218,7 @@ TEST_P (RawViewSizes, OddRectsBeforeAndAfterAttach)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rects, RawViewSizes, ::testing::ValuesIn (rectCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          caseName);
 
 //==============================================================================
 struct ScaleCase
@@ -276,7 +279,7 @@ TEST_P (RawViewScales, ContentScaleBeforeAndAfterAttachAndRepeatedly)
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, RawViewScales, ::testing::ValuesIn (scaleCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          caseName);
 
 //==============================================================================
 struct AnswerCase
@@ -331,7 +334,7 @@ TEST_P (RawViewFrames, AHostAnsweringWithItsOwnSizeEndsTheExchange)
 }
 
 INSTANTIATE_TEST_SUITE_P (Answers, RawViewFrames, ::testing::ValuesIn (answerCases),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          caseName);
 
 //==============================================================================
 TEST_F (RawView, ManyAttachRemoveCyclesKeepMemoryFlat)
