@@ -3,6 +3,7 @@
 // A chunk the plug-in cannot read must leave the state it had.
 #include "RawHostFixture.h"
 
+#include <pluginterfaces/vst/ivstchannelcontextinfo.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
@@ -17,17 +18,26 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 } // namespace
 
-using RawComponentCalls = RawHostTest;
+class RawComponentCalls : public RawHostTest
+{
+protected:
+    // Starts the instance and moves it off its defaults through the audio thread; its state then.
+    static std::string moveAway (RawInstance& p)
+    {
+        p.start (48000, 512);
+        tamlohost::ParameterChanges changes;
+        changes.add (idOf (p, "Output Gain"), 0, 0.75);
+        changes.add (idOf (p, "Band 2 Enabled"), 0, 1.0);
+        changes.add (idOf (p, "Band 5 Frequency"), 0, 0.2);
+        p.process (512, &changes);
+        return p.saveState();
+    }
+};
 
 TEST_F (RawComponentCalls, ChunksItCannotReadLeaveTheStateItHad)
 {
     auto p = instance();
-    p->start (48000, 512);
-    tamlohost::ParameterChanges changes;
-    changes.add (idOf (*p, "Output Gain"), 0, 0.75);
-    changes.add (idOf (*p, "Band 2 Enabled"), 0, 1.0);
-    p->process (512, &changes);
-    const auto moved = p->saveState();
+    const auto moved = moveAway (*p);
     ASSERT_NE (moved, defaultState);
 
     const struct
@@ -63,6 +73,59 @@ TEST_F (RawComponentCalls, ChunksItCannotReadLeaveTheStateItHad)
     EXPECT_LE (tamlohost::peakOf (p->process (512)), 64.0);
     EXPECT_EQ (p->saveState(), defaultState);
     expectHealthy (*p, "restored while playing");
+}
+
+// IBStream's read and write may move fewer bytes than asked, and a stream's told size may be
+// wrong; the state must come through whole either way.
+TEST_F (RawComponentCalls, StreamsThatMoveAPieceAtATime)
+{
+    auto p = instance();
+    const auto moved = moveAway (*p);
+    ASSERT_NE (moved, defaultState);
+
+    constexpr int32 whole = std::numeric_limits<int32>::max();
+    const struct
+    {
+        const char* what;
+        bool sized;
+        int32 mostPerRead;
+        int64 sizeOff;
+    } streams[] {
+        { "a sized stream, 1000 bytes a read", true, 1000, 0 },
+        { "a sized stream, a byte a read", true, 1, 0 },
+        { "a sized stream told larger than it is", true, whole, 100 },
+        { "a sized stream told larger, 1000 bytes a read", true, 1000, 100 },
+        { "a plain stream, 1000 bytes a read", false, 1000, 0 },
+    };
+    for (const auto& s : streams)
+    {
+        SCOPED_TRACE (s.what);
+        tamlotest::Watchdog watchdog (s.what, caseSeconds);
+        ASSERT_TRUE (p->loadState (defaultState));
+        tamlohost::SizedStream sized (moved);
+        tamlohost::MemoryStream plain (moved), forController (moved);
+        sized.reportedSize = (int64) moved.size() + s.sizeOff;
+        auto& stream = s.sized ? static_cast<tamlohost::MemoryStream&> (sized) : plain;
+        stream.mostPerRead = s.mostPerRead;
+        EXPECT_TRUE (p->loadState (stream, forController));
+        EXPECT_EQ (p->saveState(), moved);
+        EXPECT_LE (tamlohost::peakOf (p->process (512)), 64.0);
+    }
+
+    // Saved through a stream that takes a piece at a time, the whole state; through one that
+    // takes nothing (a full disk), a failure and no hang.
+    for (const int32 mostPerWrite : { 1000, 1, 0 })
+    {
+        SCOPED_TRACE (mostPerWrite);
+        tamlotest::Watchdog watchdog ("a stream that takes a piece at a time", caseSeconds);
+        tamlohost::MemoryStream out;
+        out.mostPerWrite = mostPerWrite;
+        const auto result = p->component->getState (&out);
+        const auto whole = result == kResultOk && out.data == moved;
+        EXPECT_TRUE (mostPerWrite > 0 ? whole : result != kResultOk)
+            << "getState gave " << result << " and " << out.data.size() << " of " << moved.size() << " bytes";
+    }
+    expectHealthy (*p, "after the streams");
 }
 
 TEST_F (RawComponentCalls, IndicesPastTheEndsAndNullArrays)
@@ -137,6 +200,22 @@ TEST_F (RawComponentCalls, IndicesPastTheEndsAndNullArrays)
               for (const auto id : p.parameterIds())
                   for (const double v : { notANumber, inf, -1.0, 2.0 })
                       p.controller->plainParamToNormalized (id, p.controller->normalizedParamToPlain (id, v));
+              p.start (48000, 512);
+              EXPECT_LE (tamlohost::peakOf (p.process (512)), 64.0);
+          } },
+        { "a channel name that fills the host's buffer", [] (RawInstance& p) {
+              auto* listener = tamlohost::query<Vst::ChannelContext::IInfoListener> (
+                  p.controller, Vst::ChannelContext::IInfoListener::iid);
+              ASSERT_NE (listener, nullptr);
+              tamlohost::AttributeList list;
+              list.number = 0xFF336699;
+              for (const size_t length : { (size_t) 0, (size_t) 127, (size_t) 128, (size_t) 300 })
+              {
+                  list.text.assign (length, u'N');
+                  EXPECT_EQ (listener->setChannelContextInfos (&list), kResultOk) << length;
+              }
+              EXPECT_EQ (listener->setChannelContextInfos (nullptr), kResultOk);
+              listener->release();
               p.start (48000, 512);
               EXPECT_LE (tamlohost::peakOf (p.process (512)), 64.0);
           } },

@@ -51,7 +51,7 @@ tresult PLUGIN_API MemoryStream::queryInterface (const TUID iid, void** obj)
 tresult PLUGIN_API MemoryStream::read (void* buffer, int32 numBytes, int32* numBytesRead)
 {
     const auto available = (int64) data.size() - position;
-    const auto n = (int32) std::max<int64> (0, std::min<int64> (numBytes, available));
+    const auto n = (int32) std::max<int64> (0, std::min<int64> ({ (int64) numBytes, (int64) mostPerRead, available }));
     if (n > 0)
         std::memcpy (buffer, data.data() + position, (size_t) n);
     position += n;
@@ -64,12 +64,13 @@ tresult PLUGIN_API MemoryStream::write (void* buffer, int32 numBytes, int32* num
 {
     if (numBytes < 0)
         return kInvalidArgument;
-    if ((size_t) position + (size_t) numBytes > data.size())
-        data.resize ((size_t) position + (size_t) numBytes);
-    std::memcpy (data.data() + position, buffer, (size_t) numBytes);
-    position += numBytes;
+    const auto n = std::min (numBytes, mostPerWrite);
+    if ((size_t) position + (size_t) n > data.size())
+        data.resize ((size_t) position + (size_t) n);
+    std::memcpy (data.data() + position, buffer, (size_t) n);
+    position += n;
     if (numBytesWritten != nullptr)
-        *numBytesWritten = numBytes;
+        *numBytesWritten = n;
     return kResultOk;
 }
 
@@ -89,6 +90,48 @@ tresult PLUGIN_API MemoryStream::tell (int64* pos)
     if (pos != nullptr)
         *pos = position;
     return kResultOk;
+}
+
+tresult PLUGIN_API SizedStream::queryInterface (const TUID iid, void** obj)
+{
+    if (FUnknownPrivate::iidEqual (iid, ISizeableStream::iid))
+    {
+        *obj = static_cast<ISizeableStream*> (this);
+        return kResultOk;
+    }
+    return answer (static_cast<IBStream*> (this), iid, IBStream::iid, obj);
+}
+
+tresult PLUGIN_API SizedStream::getStreamSize (int64& size)
+{
+    size = reportedSize >= 0 ? reportedSize : (int64) data.size();
+    return kResultOk;
+}
+
+tresult PLUGIN_API SizedStream::setStreamSize (int64 size)
+{
+    if (size < 0)
+        return kInvalidArgument;
+    data.resize ((size_t) size);
+    return kResultOk;
+}
+
+tresult PLUGIN_API AttributeList::queryInterface (const TUID iid, void** obj)
+{
+    return answer (this, iid, Vst::IAttributeList::iid, obj);
+}
+
+tresult PLUGIN_API AttributeList::getInt (AttrID, int64& value)
+{
+    value = number;
+    return kResultTrue;
+}
+
+tresult PLUGIN_API AttributeList::getString (AttrID, Vst::TChar* string, uint32 sizeInBytes)
+{
+    const auto units = std::min<size_t> (text.size() + 1, sizeInBytes / sizeof (Vst::TChar));
+    std::memcpy (string, text.c_str(), units * sizeof (Vst::TChar));
+    return kResultTrue;
 }
 
 tresult PLUGIN_API ValueQueue::queryInterface (const TUID iid, void** obj)
@@ -311,6 +354,11 @@ std::string RawInstance::saveState()
 bool RawInstance::loadState (const std::string& state)
 {
     MemoryStream forComponent (state), forController (state);
+    return loadState (forComponent, forController);
+}
+
+bool RawInstance::loadState (IBStream& forComponent, IBStream& forController)
+{
     const bool loaded = component->setState (&forComponent) == kResultOk;
     controller->setComponentState (&forController);
     return loaded;

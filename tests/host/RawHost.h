@@ -6,6 +6,7 @@
 #include "PluginModule.h"
 
 #include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstattributes.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -48,6 +49,49 @@ public:
 
     std::string data;
     Steinberg::int64 position = 0;
+    // A file or a pipe may move fewer bytes than asked; a read or write here moves at most this many.
+    Steinberg::int32 mostPerRead = 0x7FFFFFFF;
+    Steinberg::int32 mostPerWrite = 0x7FFFFFFF;
+};
+
+// A stream that also tells its size, as the SDK's and most hosts' memory streams do. Some hosts
+// tell a wrong size: reportedSize, when set, is told instead.
+class SizedStream : public MemoryStream, public Steinberg::ISizeableStream
+{
+public:
+    using MemoryStream::MemoryStream;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override;
+    Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64 size) override;
+
+    Steinberg::int64 reportedSize = -1;
+};
+
+// A host's attribute list holding one string and one integer under any key. The string is
+// copied into the caller's buffer as far as it fits, with no terminator when it fills it, as
+// the SDK's own host list does with a long channel name.
+class AttributeList : public Steinberg::Vst::IAttributeList
+{
+public:
+    virtual ~AttributeList() = default;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::tresult PLUGIN_API setInt (AttrID, Steinberg::int64) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API getInt (AttrID, Steinberg::int64& value) override;
+    Steinberg::tresult PLUGIN_API setFloat (AttrID, double) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API getFloat (AttrID, double&) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API setString (AttrID, const Steinberg::Vst::TChar*) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API getString (AttrID, Steinberg::Vst::TChar* string, Steinberg::uint32 sizeInBytes) override;
+    Steinberg::tresult PLUGIN_API setBinary (AttrID, const void*, Steinberg::uint32) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API getBinary (AttrID, const void*&, Steinberg::uint32&) override { return Steinberg::kResultFalse; }
+
+    std::u16string text;
+    Steinberg::int64 number = 0;
 };
 
 // One parameter's points for a block, as the host hands them over (nothing checked).
@@ -136,6 +180,7 @@ public:
     std::string saveState();
     // The component state, then the controller's copy of it, as hosts restore a project.
     bool loadState (const std::string& state);
+    bool loadState (Steinberg::IBStream& forComponent, Steinberg::IBStream& forController);
 
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;

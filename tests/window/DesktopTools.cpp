@@ -92,6 +92,8 @@ void setEnvironment (const char* name, const juce::String& value)
 
 namespace
 {
+#if JUCE_WINDOWS
+// GDI's copy of the screen is kept as a file too, as import leaves one under X.
 juce::Image saved (const juce::Image& image, const juce::String& name)
 {
     if (image.isValid())
@@ -103,6 +105,7 @@ juce::Image saved (const juce::Image& image, const juce::String& name)
     }
     return image;
 }
+#endif
 
 #if ! JUCE_WINDOWS
 // Runs a desktop tool, by default while the message loop goes on.
