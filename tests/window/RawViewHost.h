@@ -121,6 +121,8 @@ public:
     bool ok() const { return instance != nullptr && instance->ok(); }
     const std::string& error() const { return failure; }
     Steinberg::IPlugView* createView (const char* name);
+    // The component's state as a host would save it now.
+    std::string state() { return ok() ? instance->saveState() : std::string(); }
 
 private:
     std::unique_ptr<tamlohost::PluginModule> module;

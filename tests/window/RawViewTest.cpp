@@ -336,6 +336,54 @@ TEST_P (RawViewFrames, AHostAnsweringWithItsOwnSizeEndsTheExchange)
 INSTANTIATE_TEST_SUITE_P (Answers, RawViewFrames, ::testing::ValuesIn (answerCases),
                           caseName);
 
+// The editor's size as the saved state records it: the size it has and opens at next time.
+juce::String savedEditorSize (rawview::Plugin& plugin)
+{
+    // The chunk's XML runs from its declaration to the first NUL.
+    const auto chunk = plugin.state();
+    const auto start = chunk.find ("<?xml");
+    if (start == std::string::npos)
+        return "no state";
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (chunk.c_str() + start));
+    if (xml == nullptr)
+        return "no state";
+    return xml->getStringAttribute ("editorWidth") + " x " + xml->getStringAttribute ("editorHeight");
+}
+
+// A host that keeps its window when the SIZE button asks for another size: the editor stays
+// the window's size, with the button still in sight, and the state keeps that size.
+TEST_F (RawView, ARefusedResizeLeavesTheEditorTheWindowsSize)
+{
+    frame->answer = Answer::refused;
+    view = open();
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (attach (view));
+    pump (500);
+
+    ViewRect window {};
+    ASSERT_EQ (view->getSize (&window), kResultTrue);
+    const auto windowSize = juce::String (window.getWidth()) + " x " + juce::String (window.getHeight());
+    const auto sizeButton = parent->screenArea().getTopLeft() + juce::Point<int> (350 + 31, window.getHeight() - 55 + 14);
+    for (int click = 0; click < 2; ++click)
+    {
+        desktoptools::clickAt (sizeButton);
+        pump (600);
+        EXPECT_EQ (savedEditorSize (*plugin), windowSize) << "after refused size click " << click;
+    }
+
+    // The same button with a host that resizes: the next size, in the state and the window.
+    frame->answer = Answer::asked;
+    desktoptools::clickAt (sizeButton);
+    pump (600);
+    ViewRect now {};
+    ASSERT_EQ (view->getSize (&now), kResultTrue);
+    EXPECT_EQ (describe (now), describe ({ 0, 0, 1060, 700 })) << "an accepted size click";
+    EXPECT_EQ (savedEditorSize (*plugin), "1060 x 700");
+
+    expectSettled();
+    expectDraws (view, "after-refused-resize");
+}
+
 //==============================================================================
 TEST_F (RawView, ManyAttachRemoveCyclesKeepMemoryFlat)
 {
