@@ -123,6 +123,8 @@ public:
     Steinberg::IPlugView* createView (const char* name);
     // The component's state as a host would save it now.
     std::string state() { return ok() ? instance->saveState() : std::string(); }
+    // Terminates and releases the component and controller; the module stays loaded.
+    void close() { instance = nullptr; }
 
 private:
     std::unique_ptr<tamlohost::PluginModule> module;

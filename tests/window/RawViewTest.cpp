@@ -384,6 +384,27 @@ TEST_F (RawView, ARefusedResizeLeavesTheEditorTheWindowsSize)
     expectDraws (view, "after-refused-resize");
 }
 
+// A host that closes the instance (controller and component terminated and released) before
+// it takes down the editor's window, as hosts that close windows later do.
+TEST_F (RawView, TheInstanceClosedWhileItsViewIsAttached)
+{
+    view = open();
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (attach (view));
+    pump (500);
+    plugin->close();
+    pump (1000);
+    ViewRect size { 0, 0, 1060, 700 };
+    view->onSize (&size);
+    setScale (view, 1.5f);
+    pump (500);
+    expectDraws (view, "after-the-instance-closed");
+    EXPECT_EQ (view->removed(), kResultOk);
+    view->release();
+    view = nullptr;
+    pump (200);
+}
+
 //==============================================================================
 TEST_F (RawView, ManyAttachRemoveCyclesKeepMemoryFlat)
 {
