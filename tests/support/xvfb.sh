@@ -13,13 +13,16 @@ case "$action" in
         [ -f "$dir/pid" ] && kill "$(cat "$dir/pid")" 2>/dev/null || true
         rm -f "$dir/display" "$dir/display.tmp" "$dir/pid"
         # Numbers from 70 up: toolkits fall back to :0 when DISPLAY is unset, and a test without a
-        # display must never reach this server. Xvfb takes its lock atomically, so a number that is
-        # taken meanwhile just fails and the next is tried.
+        # display must never reach this server. Starts take turns: two at once (tests run in
+        # parallel) both found the same number free, and the one whose server lost the race for it
+        # saw the other's server answer and took it for its own, so two tests shared one screen.
+        exec 9>"/tmp/tamlo-xvfb-start.lock"
+        flock 9
         for n in $(seq 70 99); do
             [ -e "/tmp/.X$n-lock" ] && continue
             # Every descriptor goes to a file: ctest waits for the pipes it gave this script.
             setsid timeout 3600 Xvfb ":$n" -screen 0 "${TAMLO_XVFB_SCREEN:-1600x1000x24}" -noreset -nolisten tcp \
-                </dev/null >"$dir/xvfb.log" 2>&1 &
+                </dev/null >"$dir/xvfb.log" 2>&1 9>&- &
             echo $! >"$dir/pid"
             tries=0
             while kill -0 "$(cat "$dir/pid")" 2>/dev/null && ! DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; do
@@ -33,6 +36,7 @@ case "$action" in
             fi
             kill "$(cat "$dir/pid")" 2>/dev/null || true
         done
+        exec 9>&-
         if [ ! -s "$dir/display.tmp" ]; then
             echo "xvfb: no display could be started" >&2
             cat "$dir/xvfb.log" >&2 || true
