@@ -149,6 +149,12 @@ protected:
         EXPECT_LT (spread.mostCommon, spread.samples * 9 / 10) << name << ": one colour covers nearly the whole window";
     }
 
+    // The SIZE button's centre on the screen: (350, h - 55) in the editor, whatever its width.
+    juce::Point<int> sizeButton (int editorHeight) const
+    {
+        return parent->screenArea().getTopLeft() + juce::Point<int> (350 + 31, editorHeight - 55 + 14);
+    }
+
     juce::File prefs;
     std::unique_ptr<rawview::Plugin> plugin;
     std::unique_ptr<rawview::ParentWindow> parent;
@@ -316,13 +322,13 @@ TEST_P (RawViewFrames, AHostAnsweringWithItsOwnSizeEndsTheExchange)
         frame->calls = 0;
     }
 
-    // The SIZE button cycles the editor's size modes, each a resize the plug-in starts. It
-    // sits at (350, h - 55) whatever the width; the answer decides the height.
+    // The SIZE button cycles the editor's size modes, each a resize the plug-in starts; the
+    // answer decides the height, and so where the button is.
     for (int click = 0; click < 3; ++click)
     {
         ViewRect now {};
         ASSERT_EQ (view->getSize (&now), kResultTrue);
-        desktoptools::clickAt (parent->screenArea().getTopLeft() + juce::Point<int> (350 + 31, now.getHeight() - 55 + 14));
+        desktoptools::clickAt (sizeButton (now.getHeight()));
         pump (400);
         EXPECT_FALSE (frame->overrun) << "after size click " << click;
         frame->calls = 0;
@@ -363,17 +369,16 @@ TEST_F (RawView, ARefusedResizeLeavesTheEditorTheWindowsSize)
     ViewRect window {};
     ASSERT_EQ (view->getSize (&window), kResultTrue);
     const auto windowSize = juce::String (window.getWidth()) + " x " + juce::String (window.getHeight());
-    const auto sizeButton = parent->screenArea().getTopLeft() + juce::Point<int> (350 + 31, window.getHeight() - 55 + 14);
     for (int click = 0; click < 2; ++click)
     {
-        desktoptools::clickAt (sizeButton);
+        desktoptools::clickAt (sizeButton (window.getHeight()));
         pump (600);
         EXPECT_EQ (savedEditorSize (*plugin), windowSize) << "after refused size click " << click;
     }
 
     // The same button with a host that resizes: the next size, in the state and the window.
     frame->answer = Answer::asked;
-    desktoptools::clickAt (sizeButton);
+    desktoptools::clickAt (sizeButton (window.getHeight()));
     pump (600);
     ViewRect now {};
     ASSERT_EQ (view->getSize (&now), kResultTrue);
