@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 using namespace Steinberg;
 
@@ -121,9 +122,18 @@ tresult PLUGIN_API AttributeList::queryInterface (const TUID iid, void** obj)
     return answer (this, iid, Vst::IAttributeList::iid, obj);
 }
 
-tresult PLUGIN_API AttributeList::getInt (AttrID, int64& value)
+tresult PLUGIN_API AttributeList::setInt (AttrID key, int64 value)
 {
-    value = number;
+    if (key == nullptr)
+        return kInvalidArgument;
+    integers[key] = value;
+    return kResultTrue;
+}
+
+tresult PLUGIN_API AttributeList::getInt (AttrID key, int64& value)
+{
+    const auto found = key != nullptr ? integers.find (key) : integers.end();
+    value = found != integers.end() ? found->second : number;
     return kResultTrue;
 }
 
@@ -132,6 +142,87 @@ tresult PLUGIN_API AttributeList::getString (AttrID, Vst::TChar* string, uint32 
     const auto units = std::min<size_t> (text.size() + 1, sizeInBytes / sizeof (Vst::TChar));
     std::memcpy (string, text.c_str(), units * sizeof (Vst::TChar));
     return kResultTrue;
+}
+
+tresult PLUGIN_API HostMessage::queryInterface (const TUID iid, void** obj)
+{
+    return answer (this, iid, Vst::IMessage::iid, obj);
+}
+
+uint32 PLUGIN_API HostMessage::release()
+{
+    const auto left = --references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+tresult PLUGIN_API HostApplication::queryInterface (const TUID iid, void** obj)
+{
+    return answer (this, iid, Vst::IHostApplication::iid, obj);
+}
+
+tresult PLUGIN_API HostApplication::getName (Vst::String128 name)
+{
+    const std::u16string own = u"Tamlo raw host";
+    std::memcpy (name, own.c_str(), (own.size() + 1) * sizeof (Vst::TChar));
+    return kResultOk;
+}
+
+tresult PLUGIN_API HostApplication::createInstance (TUID cid, TUID iid, void** obj)
+{
+    if (FUnknownPrivate::iidEqual (cid, Vst::IMessage::iid) && FUnknownPrivate::iidEqual (iid, Vst::IMessage::iid))
+    {
+        *obj = static_cast<Vst::IMessage*> (new HostMessage);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kResultFalse;
+}
+
+ConnectionProxy::~ConnectionProxy()
+{
+    for (auto* message : held)
+        message->release();
+}
+
+tresult PLUGIN_API ConnectionProxy::queryInterface (const TUID iid, void** obj)
+{
+    return answer (this, iid, Vst::IConnectionPoint::iid, obj);
+}
+
+tresult PLUGIN_API ConnectionProxy::connect (IConnectionPoint* other)
+{
+    peer = other;
+    return kResultOk;
+}
+
+tresult PLUGIN_API ConnectionProxy::disconnect (IConnectionPoint*)
+{
+    peer = nullptr;
+    return kResultOk;
+}
+
+tresult PLUGIN_API ConnectionProxy::notify (Vst::IMessage* message)
+{
+    if (message == nullptr)
+        return kInvalidArgument;
+    if (! holding)
+        return peer != nullptr ? peer->notify (message) : kResultFalse;
+    message->addRef();
+    held.push_back (message);
+    return kResultOk;
+}
+
+void ConnectionProxy::deliverHeld()
+{
+    const auto messages = std::exchange (held, {});
+    for (auto* message : messages)
+    {
+        if (peer != nullptr)
+            peer->notify (message);
+        message->release();
+    }
 }
 
 tresult PLUGIN_API ValueQueue::queryInterface (const TUID iid, void** obj)
@@ -205,22 +296,31 @@ double peakOf (const StereoBlock& block)
     return peak;
 }
 
-RawInstance::RawInstance (IPluginFactory& factory)
+RawInstance::RawInstance (IPluginFactory& factory, Wiring howWired) : wiring (howWired)
 {
     component = create<Vst::IComponent> (factory, kVstAudioEffectClass, Vst::IComponent::iid);
     controller = create<Vst::IEditController> (factory, kVstComponentControllerClass, Vst::IEditController::iid);
     if (component == nullptr || controller == nullptr)
         return;
-    if (component->initialize (nullptr) != kResultOk || controller->initialize (nullptr) != kResultOk)
+    FUnknown* context = wiring == Wiring::direct ? nullptr : &hostApplication;
+    if (component->initialize (context) != kResultOk || controller->initialize (context) != kResultOk)
         return;
     processor = query<Vst::IAudioProcessor> (component, Vst::IAudioProcessor::iid);
     componentPoint = query<Vst::IConnectionPoint> (component, Vst::IConnectionPoint::iid);
     controllerPoint = query<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint::iid);
-    if (componentPoint != nullptr && controllerPoint != nullptr)
+    if (componentPoint == nullptr || controllerPoint == nullptr)
+        return;
+    if (wiring == Wiring::direct)
     {
         componentPoint->connect (controllerPoint);
         controllerPoint->connect (componentPoint);
+        return;
     }
+    toComponent.peer = componentPoint;
+    toController.peer = controllerPoint;
+    toComponent.holding = wiring == Wiring::proxiesHoldingTheControllersMessages;
+    componentPoint->connect (&toController);
+    controllerPoint->connect (&toComponent);
 }
 
 RawInstance::~RawInstance()
@@ -232,8 +332,9 @@ RawInstance::~RawInstance()
     }
     if (componentPoint != nullptr && controllerPoint != nullptr)
     {
-        controllerPoint->disconnect (componentPoint);
-        componentPoint->disconnect (controllerPoint);
+        const bool direct = wiring == Wiring::direct;
+        controllerPoint->disconnect (direct ? componentPoint : &toComponent);
+        componentPoint->disconnect (direct ? controllerPoint : &toController);
     }
     for (auto* point : { componentPoint, controllerPoint })
         if (point != nullptr)

@@ -10,9 +10,12 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
+#include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -70,9 +73,10 @@ public:
     Steinberg::int64 reportedSize = -1;
 };
 
-// A host's attribute list holding one string and one integer under any key. The string is
-// copied into the caller's buffer as far as it fits, with no terminator when it fills it, as
-// the SDK's own host list does with a long channel name.
+// A host's attribute list: integers by key, set by the plug-in or the test, and for a key never
+// set, number; and one string under any key. The string is copied into the caller's buffer as
+// far as it fits, with no terminator when it fills it, as the SDK's own host list does with a
+// long channel name.
 class AttributeList : public Steinberg::Vst::IAttributeList
 {
 public:
@@ -81,8 +85,8 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::tresult PLUGIN_API setInt (AttrID, Steinberg::int64) override { return Steinberg::kResultFalse; }
-    Steinberg::tresult PLUGIN_API getInt (AttrID, Steinberg::int64& value) override;
+    Steinberg::tresult PLUGIN_API setInt (AttrID key, Steinberg::int64 value) override;
+    Steinberg::tresult PLUGIN_API getInt (AttrID key, Steinberg::int64& value) override;
     Steinberg::tresult PLUGIN_API setFloat (AttrID, double) override { return Steinberg::kResultFalse; }
     Steinberg::tresult PLUGIN_API getFloat (AttrID, double&) override { return Steinberg::kResultFalse; }
     Steinberg::tresult PLUGIN_API setString (AttrID, const Steinberg::Vst::TChar*) override { return Steinberg::kResultFalse; }
@@ -90,8 +94,68 @@ public:
     Steinberg::tresult PLUGIN_API setBinary (AttrID, const void*, Steinberg::uint32) override { return Steinberg::kResultFalse; }
     Steinberg::tresult PLUGIN_API getBinary (AttrID, const void*&, Steinberg::uint32&) override { return Steinberg::kResultFalse; }
 
-    std::u16string text;
+    std::map<std::string, Steinberg::int64> integers;
     Steinberg::int64 number = 0;
+    std::u16string text;
+};
+
+// A message as a host makes one for the plug-in: an ID and its attributes (integers by key, the
+// only kind the plug-in sends). Counted: whoever allocates one releases it. A host may also hand over a
+// message without an attribute list (withoutAttributes).
+class HostMessage : public Steinberg::Vst::IMessage
+{
+public:
+    virtual ~HostMessage() = default;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+    Steinberg::uint32 PLUGIN_API release() override;
+    Steinberg::FIDString PLUGIN_API getMessageID() override { return id.c_str(); }
+    void PLUGIN_API setMessageID (Steinberg::FIDString newId) override { id = newId != nullptr ? newId : ""; }
+    Steinberg::Vst::IAttributeList* PLUGIN_API getAttributes() override { return withoutAttributes ? nullptr : &attributes; }
+
+    AttributeList attributes;
+    std::string id;
+    bool withoutAttributes = false;
+
+private:
+    std::atomic<Steinberg::uint32> references { 1 };
+};
+
+// The host's own object, handed to both classes' initialize: its name, and messages on request.
+class HostApplication : public Steinberg::Vst::IHostApplication
+{
+public:
+    virtual ~HostApplication() = default;
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::tresult PLUGIN_API getName (Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API createInstance (Steinberg::TUID cid, Steinberg::TUID iid, void** obj) override;
+};
+
+// The go-between many hosts (and the SDK's validator) put between the component and the
+// controller: it answers to nothing but IConnectionPoint, so neither side reaches the other's
+// object, and it passes each message on to its peer, or keeps it until deliverHeld() when
+// holding (a host that queues messages).
+class ConnectionProxy : public Steinberg::Vst::IConnectionPoint
+{
+public:
+    virtual ~ConnectionProxy();
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::tresult PLUGIN_API connect (IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API disconnect (IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API notify (Steinberg::Vst::IMessage* message) override;
+
+    void deliverHeld();
+
+    IConnectionPoint* peer = nullptr;
+    bool holding = false;
+    std::vector<Steinberg::Vst::IMessage*> held;
 };
 
 // One parameter's points for a block, as the host hands them over (nothing checked).
@@ -145,12 +209,22 @@ struct StereoBlock
 // The largest sample magnitude of a block, or infinity when one is not finite.
 double peakOf (const StereoBlock& block);
 
-// One instance of both classes, initialised and connected the way hosts do for a plug-in whose
-// classes share a module. Every call below is passed on as given, results unchecked.
+// How the two classes are connected: to each other, as hosts do for a plug-in whose classes share
+// a module, or each to a host's proxy (initialised with the host's own object, which makes their
+// messages), whose proxy to the component may hold the controller's messages back.
+enum class Wiring
+{
+    direct,
+    proxies,
+    proxiesHoldingTheControllersMessages
+};
+
+// One instance of both classes, initialised and connected as wired. Every call below is passed
+// on as given, results unchecked.
 class RawInstance
 {
 public:
-    explicit RawInstance (Steinberg::IPluginFactory& factory);
+    explicit RawInstance (Steinberg::IPluginFactory& factory, Wiring wiring = Wiring::direct);
     ~RawInstance();
 
     RawInstance (const RawInstance&) = delete;
@@ -185,8 +259,14 @@ public:
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;
     Steinberg::Vst::IEditController* controller = nullptr;
+    // With proxies: what the controller sends goes through toComponent, the component's through toController.
+    ConnectionProxy toComponent, toController;
+
+    Steinberg::Vst::IConnectionPoint* componentConnection() const noexcept { return componentPoint; }
 
 private:
+    HostApplication hostApplication;
+    Wiring wiring;
     Steinberg::Vst::IConnectionPoint* componentPoint = nullptr;
     Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
     long long phase = 0;
