@@ -174,7 +174,7 @@ tresult PLUGIN_API Frame::unregisterTimer (Linux::ITimerHandler* handler)
 }
 #endif
 
-Frame::Frame (ParentWindow& window) : parent (window) {}
+Frame::Frame (ParentWindow& window, Frame* loopOf) : parent (window), loopOwner (loopOf != nullptr ? loopOf : this) {}
 Frame::~Frame() = default;
 
 tresult PLUGIN_API Frame::queryInterface (const TUID iid, void** object)
@@ -187,9 +187,9 @@ tresult PLUGIN_API Frame::queryInterface (const TUID iid, void** object)
 #if ! JUCE_WINDOWS
     if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop::iid))
     {
-        if (loop == nullptr)
-            loop = std::make_unique<Loop>();
-        *object = static_cast<Linux::IRunLoop*> (this);
+        if (loopOwner->loop == nullptr)
+            loopOwner->loop = std::make_unique<Loop>();
+        *object = static_cast<Linux::IRunLoop*> (loopOwner);
         return kResultOk;
     }
 #endif

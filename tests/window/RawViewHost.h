@@ -53,14 +53,15 @@ private:
 };
 
 // The host's frame, with the Linux run loop the toolkit's Linux wrapper needs (it services its
-// descriptors through the host's loop, here the test's own message loop).
+// descriptors through the host's loop, here the test's own message loop). Frames made with
+// another frame give that one's loop, as hosts with one loop for every window do.
 class Frame : public Steinberg::IPlugFrame
 #if ! JUCE_WINDOWS
             , public Steinberg::Linux::IRunLoop
 #endif
 {
 public:
-    explicit Frame (ParentWindow&);
+    explicit Frame (ParentWindow&, Frame* loopOf = nullptr);
     ~Frame();
 
     Steinberg::tresult PLUGIN_API resizeView (Steinberg::IPlugView*, ViewRect*) override;
@@ -85,6 +86,7 @@ public:
 
 private:
     ParentWindow& parent;
+    Frame* loopOwner;
     int depth = 0;
     struct Loop;
     std::unique_ptr<Loop> loop;

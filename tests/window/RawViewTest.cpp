@@ -126,14 +126,15 @@ protected:
         EXPECT_FALSE (frame->overrun) << "resizeView went back and forth past " << rawview::Frame::callLimit << " calls";
     }
 
-    // Back at scale 1 and the default size, the view's window shows the editor.
-    void expectDraws (IPlugView* v, const juce::String& name, rawview::ParentWindow* window = nullptr)
+    // Back at scale 1 and the default size (or the one given), the view's window shows the editor.
+    void expectDraws (IPlugView* v, const juce::String& name, rawview::ParentWindow* window = nullptr,
+                      ViewRect wanted = { 0, 0, 940, 600 })
     {
         auto& in = window != nullptr ? *window : *parent;
         setScale (v, 1.0f);
-        ViewRect size { 0, 0, 940, 600 };
+        ViewRect size = wanted;
         EXPECT_EQ (v->checkSizeConstraint (&size), kResultTrue);
-        EXPECT_EQ (describe (size), describe ({ 0, 0, 940, 600 })) << "the default size is one the view accepts";
+        EXPECT_EQ (describe (size), describe (wanted)) << "the size is one the view accepts";
         in.setClientSize (size.getWidth(), size.getHeight());
         v->onSize (&size);
         pump (1200);
@@ -142,7 +143,7 @@ protected:
         ASSERT_EQ (v->getSize (&now), kResultTrue);
         EXPECT_EQ (describe (now), describe (size)) << "getSize after onSize";
 
-        const auto shot = desktoptools::photograph ("raw-view-" + name, in.screenArea().withSize (940, 600));
+        const auto shot = desktoptools::photograph ("raw-view-" + name, in.screenArea().withSize (size.getWidth(), size.getHeight()));
         ASSERT_TRUE (shot.isValid()) << "screenshot failed";
         const auto spread = desktoptools::colourSpread (shot);
         EXPECT_GT (spread.colours, 50u) << name << ": the window looks blank";
@@ -452,6 +453,60 @@ TEST_F (RawView, RemovedWithoutAttachedAndTwice)
     view->removed();
     ASSERT_TRUE (attach (view));
     expectDraws (view, "removed-twice");
+}
+
+// The SDK's own editor host closes a window so: setFrame (nullptr), then removed(), then the
+// window and its frame are gone. The view must let go in removed() of what it took from the
+// frame it was attached with (on Linux, the frame's run loop), so the next window and frame work.
+TEST_F (RawView, FrameClearedBeforeRemovedThenTheWindowGoes)
+{
+    view = open();
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (attach (view));
+    pump (500);
+    view->setFrame (nullptr);
+    EXPECT_EQ (view->removed(), kResultOk);
+    frame = nullptr;
+    parent = nullptr;
+    pump (300);
+
+    parent = std::make_unique<rawview::ParentWindow>();
+    frame = std::make_unique<rawview::Frame> (*parent);
+    view->setFrame (frame.get());
+    ASSERT_TRUE (attach (view));
+    expectSettled();
+    expectDraws (view, "frame-cleared-first");
+}
+
+// A host with one run loop for every window: closing one of two editors leaves the other's
+// messages serviced, so it still lays out and draws a new size.
+TEST_F (RawView, OneOfTwoEditorsOnOneRunLoopCloses)
+{
+    auto otherPlugin = std::make_unique<rawview::Plugin>();
+    ASSERT_TRUE (otherPlugin->ok()) << otherPlugin->error();
+    auto otherParent = std::make_unique<rawview::ParentWindow>();
+    auto otherFrame = std::make_unique<rawview::Frame> (*otherParent, frame.get());
+    auto* other = otherPlugin->createView (Vst::ViewType::kEditor);
+    ASSERT_NE (other, nullptr);
+    other->setFrame (otherFrame.get());
+    ASSERT_TRUE (attach (other, otherParent.get()));
+    view = open();
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (attach (view));
+    pump (500);
+
+    EXPECT_EQ (other->removed(), kResultOk);
+    other->release();
+    otherFrame = nullptr;
+    otherParent = nullptr;
+    otherPlugin = nullptr;
+    pump (300);
+    expectDraws (view, "one-of-two-closed", nullptr, { 0, 0, 1060, 700 });
+    const auto strip = desktoptools::photograph ("raw-view-one-of-two-closed-new-part",
+                                                 parent->screenArea().withSize (1060, 700).withTrimmedLeft (940));
+    ASSERT_TRUE (strip.isValid());
+    const auto spread = desktoptools::colourSpread (strip);
+    EXPECT_GT (spread.colours, 50u) << "the part the new size added looks blank: the editor was not drawn again";
 }
 
 TEST_F (RawView, WrongPlatformOrParentIsRefusedAndTheViewStillAttaches)
