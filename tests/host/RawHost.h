@@ -100,8 +100,8 @@ public:
 };
 
 // A message as a host makes one for the plug-in: an ID and its attributes (integers by key, the
-// only kind the plug-in sends). Counted: whoever allocates one releases it. A host may also hand over a
-// message without an attribute list (withoutAttributes).
+// only kind the plug-in sends). Counted: whoever allocates one releases it. A host may also hand
+// over a message without an attribute list (withoutAttributes).
 class HostMessage : public Steinberg::Vst::IMessage
 {
 public:
