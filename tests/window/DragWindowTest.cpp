@@ -30,10 +30,17 @@ TEST_F (DragWindow, DragKeepsItsBandWhileTheWheelTurnsOverAnother)
     const auto lowCut = plotPoint (10, 0);
     const auto bell = plotPoint (400, -69);
     const auto isOn = [this] (int enabledIndex) { return plugin->getParameters()[enabledIndex]->getValue() > 0.5f; };
+    // A click that adds no band is photographed, so the picture shows what the screen held then.
+    const auto comesOn = [&] (int enabledIndex, const char* picture) {
+        const bool on = desktoptools::pumpUntil ([&] { return isOn (enabledIndex); });
+        if (! on)
+            desktoptools::photograph (picture, editor->getScreenBounds());
+        return on;
+    };
     ASSERT_TRUE (desktoptools::clickAt (onEditor (lowCut.x, lowCut.y)));
-    ASSERT_TRUE (desktoptools::pumpUntil ([&] { return isOn (0); })) << "band 1 is on";
+    ASSERT_TRUE (comesOn (0, "drag-band-1-not-on")) << "band 1 is on (the screen then: drag-band-1-not-on.png)";
     ASSERT_TRUE (desktoptools::doubleClickAt (onEditor (bell.x, bell.y)));
-    ASSERT_TRUE (desktoptools::pumpUntil ([&] { return isOn (6); })) << "band 2 is on";
+    ASSERT_TRUE (comesOn (6, "drag-band-2-not-on")) << "band 2 is on (the screen then: drag-band-2-not-on.png)";
     pump (300); // the double-click's card opens after its second release
 
     float band2Before[std::size (band2Parameters)];
